@@ -1,0 +1,233 @@
+// The form layer with the headless widgetset: reading descriptions, binding, the event loop
+// and the error box.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "vcl/ComCtrls.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/FormReader.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/headless/HeadlessWidgetSet.h"
+#include "TestForm.h"
+
+namespace {
+
+struct FormFixture : ::testing::Test {
+  void SetUp() override {
+    TTestForm::text = kTestDescription;
+    Headless().MessageBoxes.clear();
+  }
+  void TearDown() override { delete form; }
+  TTestForm* form = nullptr;
+};
+
+TEST_F(FormFixture, DescriptionSetsEveryProperty) {
+  Application->CreateForm(form);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(Application->MainForm, form);
+  EXPECT_EQ(form->Name, "TestForm");
+  EXPECT_EQ(form->Caption(), "It's a #test form!");
+  EXPECT_EQ(form->Left(), 10);
+  EXPECT_EQ(form->Top(), 20);
+  EXPECT_EQ(form->ClientWidth(), 240);
+  EXPECT_EQ(form->ClientHeight(), 120);
+  EXPECT_EQ(form->Position(), poDesigned);
+  EXPECT_EQ(form->Font.Name, "Tahoma");
+  EXPECT_EQ(form->Font.Height, -11);
+
+  ASSERT_NE(form->Box, nullptr);
+  ASSERT_NE(form->Slider, nullptr);
+  ASSERT_NE(form->Field, nullptr);
+  ASSERT_NE(form->Go, nullptr);
+  ASSERT_NE(form->Note, nullptr);
+  EXPECT_EQ(form->ControlCount(), 5);
+  for (int i = 0; i < form->ControlCount(); ++i) EXPECT_EQ(form->Controls(i)->Parent(), form);
+  EXPECT_EQ(form->FindComponent("Go"), form->Go);
+
+  EXPECT_EQ(form->Slider->Min(), 0);
+  EXPECT_EQ(form->Slider->Max(), 100);
+  EXPECT_EQ(form->Slider->Position(), 95);
+  EXPECT_EQ(form->Slider->Frequency(), 10);
+  EXPECT_EQ(form->Slider->LineSize(), 1);
+  EXPECT_EQ(form->Slider->PageSize(), 2);
+  EXPECT_EQ(form->Slider->Height(), 37);
+  EXPECT_EQ(form->Field->Text(), "05");
+  EXPECT_EQ(form->Go->Caption(), "Go");
+  EXPECT_FALSE(form->Go->Default());
+  EXPECT_FALSE(form->Go->Cancel());
+  EXPECT_EQ(form->Note->Caption(), "Two  spaces");
+  EXPECT_FALSE(form->Note->CanFocus());
+  EXPECT_EQ(form->Box->Width(), 30);
+  EXPECT_EQ(form->Box->Height(), 20);
+
+  // Tab order follows TabOrder, and only controls that take the focus are in it.
+  const auto tabs = form->TabList();
+  ASSERT_EQ(tabs.size(), 3u);
+  EXPECT_EQ(tabs[0], form->Field);
+  EXPECT_EQ(tabs[1], form->Go);
+  EXPECT_EQ(tabs[2], form->Slider);
+}
+
+TEST_F(FormFixture, PaintBoxKeepsWhatWasDrawnAndStartsInTheFormsColour) {
+  Application->CreateForm(form);
+  const TPixelSurface& surface = form->Box->Surface();
+  ASSERT_EQ(surface.Width(), 30);
+  ASSERT_EQ(surface.Height(), 20);
+  EXPECT_EQ(surface.Pixel(0, 0), clBtnFace);
+  EXPECT_EQ(surface.Pixel(29, 19), clBtnFace);
+
+  form->Show();
+  const int before = Headless().Invalidations;
+  form->Box->Canvas->Brush->Color = clRed;
+  form->Box->Canvas->Rectangle(0, 0, 10, 10);
+  EXPECT_GT(Headless().Invalidations, before);
+  EXPECT_EQ(surface.Pixel(5, 5), clRed);
+  // Showing again or moving keeps the picture.
+  form->Box->Left = 8;
+  form->Show();
+  EXPECT_EQ(form->Box->Surface().Pixel(5, 5), clRed);
+}
+
+TEST_F(FormFixture, ClicksReachHandlersAndErrorsGoToTheBox) {
+  Application->CreateForm(form);
+  auto& ws = Headless();
+  int afterwards = 0;
+  ws.Post([&] { form->Go->Click(); });
+  ws.Post([&] { form->Field->Text = "fail"; });
+  ws.Post([&] { form->Go->Click(); });
+  ws.Post([&] { form->Field->Text = "std"; });
+  ws.Post([&] { form->Go->Click(); });
+  ws.Post([&] { ++afterwards; });
+  ws.Post([&] { form->Close(); });
+  ws.Post([&] { afterwards += 100; });  // after Close: never runs
+  Application->Run();
+
+  EXPECT_EQ(form->clicks, 3);
+  EXPECT_EQ(form->sender, form->Go);
+  EXPECT_EQ(afterwards, 1);
+  ASSERT_EQ(ws.MessageBoxes.size(), 2u);
+  EXPECT_EQ(ws.MessageBoxes[0].Text, "'fail' is not a valid integer value.");
+  EXPECT_EQ(ws.MessageBoxes[0].Caption, Application->Title);
+  EXPECT_EQ(ws.MessageBoxes[0].Icon, TMessageIcon::Error);
+  // What is not one of ours shows as an empty message.
+  EXPECT_EQ(ws.MessageBoxes[1].Text, "");
+}
+
+TEST(ShowException, AddsAFullStopOnlyAfterCharactersAboveIt) {
+  struct Case {
+    const char* message;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"abc", "abc."}, {"abc.", "abc."}, {"", ""},        {"wow!", "wow!"},
+      {"a-", "a-"},    {"a/", "a/."},    {"12", "12."},   {"x'", "x'"},
+      {"\xC3\xA9", "\xC3\xA9."},
+  };
+  for (const Case& c : cases) {
+    Headless().MessageBoxes.clear();
+    const Exception e(c.message);
+    Application->ShowException(&e);
+    ASSERT_EQ(Headless().MessageBoxes.size(), 1u);
+    EXPECT_EQ(Headless().MessageBoxes[0].Text, c.shown) << c.message;
+  }
+}
+
+TEST(Title, ComesFromTheExecutablesName) {
+  EXPECT_EQ(TitleFromFileName("/opt/x/Deterrence"), "Deterrence");
+  EXPECT_EQ(TitleFromFileName("/opt/x.y/MY.PROG.exe"), "My");
+  EXPECT_EQ(TitleFromFileName("deterrence"), "deterrence");
+  EXPECT_EQ(TitleFromFileName("A"), "A");
+  EXPECT_EQ(Application->Title, "forms_tests");  // the first character is kept as it is
+}
+
+struct BadCase {
+  const char* what;
+  std::string text;
+  int line;
+  const char* fragment;
+};
+
+TEST_F(FormFixture, FaultyDescriptionsNameTheLine) {
+  const std::string head = "object TestForm: TTestForm\n";
+  const BadCase cases[] = {
+      {"unknown class", head + "  object Go: TCheckBox\n  end\nend\n", 2, "unknown class TCheckBox"},
+      {"unknown property", head + "  Colour = clBtnFace\nend\n", 2, "no property Colour"},
+      {"unknown control property",
+       head + "  object Go: TButton\n    Text = 'x'\n  end\nend\n", 3, "no property Text"},
+      {"unknown field", head + "  object Other: TButton\n  end\nend\n", 2, "no field Other"},
+      {"field of another class", head + "  object Go: TEdit\n  end\nend\n", 2, "not of class"},
+      {"unknown handler", head + "  object Go: TButton\n    OnClick = Nope\n  end\nend\n", 3,
+       "no method Nope"},
+      {"handler given as text",
+       head + "  object Go: TButton\n    OnClick = 'GoClick'\n  end\nend\n", 3, "OnClick"},
+      {"wrong form class", "object TestForm: TOtherForm\nend\n", 1, "not TOtherForm"},
+      {"missing end", head + "  Left = 1\n", 3, "missing 'end'"},
+      {"missing =", head + "  Left 1\nend\n", 2, "expected '='"},
+      {"missing value", head + "  Left =\n", 3, "missing value"},
+      {"unterminated string", head + "  Caption = 'abc\nend\n", 2, "unterminated string"},
+      {"integer for a string", head + "  Caption = 12\nend\n", 2, "Caption needs a string"},
+      {"string for an integer", head + "  Left = 'x'\nend\n", 2, "Left needs an integer"},
+      {"text after end", head + "end\nend\n", 3, "after the last 'end'"},
+      {"not an object", "Left = 1\n", 1, "expected 'object'"},
+      {"empty", "", 1, "expected 'object'"},
+      {"binary data", head + "  Glyph.Data = {\n    0A0B}\nend\n", 2, "not supported"},
+      {"unknown identifier", head + "  Position = poSomewhere\nend\n", 2, "poSomewhere"},
+      {"number too large", head + "  Left = 99999999999\nend\n", 2, "too large"},
+      {"bad character", head + "  Left = 1 ?\nend\n", 2, "unexpected character"},
+      {"duplicate name",
+       head + "  object Go: TButton\n  end\n  object Go: TButton\n  end\nend\n", 4, "second"},
+      {"a label holding a control",
+       head + "  object Note: TLabel\n    object Go: TButton\n    end\n  end\nend\n", 3,
+       "cannot hold"},
+  };
+  for (const BadCase& c : cases) {
+    TTestForm::text = c.text;
+    TTestForm* bad = nullptr;
+    try {
+      Application->CreateForm(bad);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const Exception& e) {
+      const std::string expected = "line " + std::to_string(c.line) + ":";
+      EXPECT_NE(e.Message.find(expected), std::string::npos) << c.what << ": " << e.Message;
+      EXPECT_NE(e.Message.find(c.fragment), std::string::npos) << c.what << ": " << e.Message;
+    }
+    EXPECT_EQ(bad, nullptr) << c.what;
+    EXPECT_EQ(Application->MainForm, nullptr) << c.what;
+  }
+}
+
+TEST(FormDescription, ParsesValuesOfEveryKind) {
+  const TDescribedObject root = ParseFormDescription(
+      "object A: TForm\n"
+      "  I = -12\n  H = $FF\n  S = 'x''y'#13#10'z'\n  U = #233\n  B = True\n  F = false\n"
+      "  E = []\n  L = [fsBold, fsItalic]\n  N = SomeName\n  D.Sub = 1\n"
+      "  Long = 'one' +\n    ' two'\n"
+      "  object B: TButton\n  end\n"
+      "end\n");
+  EXPECT_EQ(root.Name, "A");
+  EXPECT_EQ(root.ClassName, "TForm");
+  ASSERT_EQ(root.Properties.size(), 11u);
+  const auto& p = root.Properties;
+  EXPECT_EQ(p[0].Value.Int, -12);
+  EXPECT_EQ(p[1].Value.Int, 255);
+  EXPECT_EQ(p[2].Value.Str, "x'y\r\nz");
+  EXPECT_EQ(p[3].Value.Str, "\xC3\xA9");
+  EXPECT_TRUE(p[4].Value.Bool);
+  EXPECT_EQ(p[5].Value.Kind, TPropertyValue::Boolean);
+  EXPECT_FALSE(p[5].Value.Bool);
+  EXPECT_EQ(p[6].Value.Kind, TPropertyValue::Set);
+  EXPECT_TRUE(p[6].Value.Items.empty());
+  EXPECT_EQ(p[7].Value.Items, (std::vector<String>{"fsBold", "fsItalic"}));
+  EXPECT_EQ(p[8].Value.Kind, TPropertyValue::Identifier);
+  EXPECT_EQ(p[8].Value.Str, "SomeName");
+  EXPECT_EQ(p[9].Name, "D.Sub");
+  EXPECT_EQ(p[10].Value.Str, "one two");
+  EXPECT_EQ(p[10].Value.Line, 12);
+  ASSERT_EQ(root.Children.size(), 1u);
+  EXPECT_EQ(root.Children[0].Line, 14);
+}
+
+}  // namespace

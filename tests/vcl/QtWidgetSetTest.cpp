@@ -1,0 +1,157 @@
+// The Qt widgetset under the offscreen platform: peers mirror the controls, Tab follows the
+// tab order, clicks reach handlers, and an exception shows the error box without ending
+// the loop.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QTest>
+
+#include "TestForm.h"
+#include "vcl/qt/QtWidgetSet.h"
+
+namespace {
+
+struct QtFixture : ::testing::Test {
+  void SetUp() override {
+    TTestForm::text = kTestDescription;
+    Application->Initialize();
+    Application->CreateForm(form);
+    form->Show();
+    window = TQtWidgetSet::WidgetOf(*form);
+    ASSERT_NE(window, nullptr);
+  }
+  void TearDown() override { delete form; }
+
+  template <class W>
+  W* WidgetFor(const TControl* control) {
+    auto* w = qobject_cast<W*>(TQtWidgetSet::WidgetOf(*control));
+    EXPECT_NE(w, nullptr) << control->Name;
+    return w;
+  }
+
+  TTestForm* form = nullptr;
+  QWidget* window = nullptr;
+};
+
+TEST_F(QtFixture, PeersMirrorTheControls) {
+  EXPECT_TRUE(window->isWindow());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle().toStdString(), "It's a #test form!");
+  EXPECT_EQ(window->size(), QSize(240, 120));
+  EXPECT_EQ(window->palette().color(QPalette::Window), QColor(240, 240, 240));
+  EXPECT_EQ(window->font().pixelSize(), 11);
+
+  auto* slider = WidgetFor<QSlider>(form->Slider);
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->geometry(), QRect(40, 8, 150, 37));
+  EXPECT_EQ(slider->orientation(), Qt::Horizontal);
+  EXPECT_EQ(slider->minimum(), 0);
+  EXPECT_EQ(slider->maximum(), 100);
+  EXPECT_EQ(slider->value(), 95);
+  EXPECT_EQ(slider->tickInterval(), 10);
+  EXPECT_EQ(slider->tickPosition(), QSlider::TicksBelow);
+  EXPECT_EQ(slider->singleStep(), 1);
+  EXPECT_EQ(slider->pageStep(), 2);
+
+  auto* edit = WidgetFor<QLineEdit>(form->Field);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text().toStdString(), "05");
+  EXPECT_EQ(edit->geometry(), QRect(40, 50, 49, 21));
+
+  auto* button = WidgetFor<QPushButton>(form->Go);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text().toStdString(), "Go");
+  EXPECT_FALSE(button->isDefault());
+  EXPECT_FALSE(button->autoDefault());
+
+  auto* label = WidgetFor<QLabel>(form->Note);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text().toStdString(), "Two  spaces");
+  EXPECT_EQ(label->pos(), QPoint(40, 80));
+  EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
+
+  // Changes made in code reach the widget; the user's changes reach the control.
+  form->Field->Text = "42";
+  EXPECT_EQ(edit->text().toStdString(), "42");
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, "17");
+  EXPECT_EQ(form->Field->Text(), "17");
+  slider->setValue(30);
+  EXPECT_EQ(form->Slider->Position(), 30);
+  form->Slider->SetPosition(150);  // pulled into range
+  EXPECT_EQ(slider->value(), 100);
+}
+
+TEST_F(QtFixture, TabFollowsTheTabOrder) {
+  QWidget* edit = TQtWidgetSet::WidgetOf(*form->Field);
+  QWidget* button = TQtWidgetSet::WidgetOf(*form->Go);
+  QWidget* slider = TQtWidgetSet::WidgetOf(*form->Slider);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  // The first control in the tab order has the focus; Tab walks the rest, then wraps.
+  EXPECT_EQ(QApplication::focusWidget(), edit);
+  const QWidget* expected[] = {button, slider, edit};
+  for (const QWidget* next : expected) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next);
+  }
+}
+
+TEST_F(QtFixture, PaintBoxShowsItsKeptPicture) {
+  form->Box->Canvas->Brush->Color = clRed;
+  form->Box->Canvas->Rectangle(0, 0, 30, 20);
+  QWidget* box = TQtWidgetSet::WidgetOf(*form->Box);
+  ASSERT_NE(box, nullptr);
+  const QImage shot = box->grab().toImage();
+  EXPECT_EQ(QColor(shot.pixel(0, 0)), QColor(0, 0, 0));      // the pen's outline
+  EXPECT_EQ(QColor(shot.pixel(10, 10)), QColor(255, 0, 0));  // the brush inside
+  // Hidden and shown again, the window shows the same picture.
+  window->hide();
+  window->show();
+  const QImage again = box->grab().toImage();
+  EXPECT_EQ(shot, again);
+}
+
+TEST_F(QtFixture, ClickReachesTheHandlerAndErrorsShowTheBox) {
+  auto* button = WidgetFor<QPushButton>(form->Go);
+  ASSERT_NE(button, nullptr);
+  button->click();
+  EXPECT_EQ(form->clicks, 1);
+  EXPECT_EQ(form->sender, form->Go);
+
+  // A failing click opens a modal error box; dismiss it when it shows.
+  QString seenText, seenTitle;
+  QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    seenText = box->text();
+    seenTitle = box->windowTitle();
+    seenIcon = box->icon();
+    box->button(QMessageBox::Ok)->click();
+  });
+  form->Field->Text = "fail";
+  button->click();
+  EXPECT_EQ(form->clicks, 2);
+  EXPECT_EQ(seenText.toStdString(), "'fail' is not a valid integer value.");
+  EXPECT_EQ(seenTitle.toStdString(), Application->Title);
+  EXPECT_EQ(seenIcon, QMessageBox::Critical);
+
+  // The loop goes on: a later click is handled, and closing the window ends Run.
+  form->Field->Text = "5";
+  QTimer::singleShot(0, [&] { button->click(); });
+  QTimer::singleShot(10, [&] { window->close(); });
+  Application->Run();
+  EXPECT_EQ(form->clicks, 3);
+  EXPECT_FALSE(window->isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+// Paints the population as a 10 x 10 board of 35-pixel cells.
+#pragma once
+#include "model/ProbationModel.h"
+#include "vcl/Graphics.h"
+
+constexpr int CellSize = 35;
+
+// The red of a cell: (255 - 2 * probability) mod 256, the low byte of the 32-bit result.
+// 0 gives 255 (bright), 100 gives 55 (dark); values outside 0 .. 100 wrap.
+constexpr std::uint8_t RedIntensity(std::int32_t probability) {
+  return static_cast<std::uint8_t>(255u - 2u * static_cast<std::uint32_t>(probability));
+}
+
+// Each cell: a square shaded by its probability, then a white disc for a violator who got
+// away, or a black disc (covering the white one) for one who was caught. The pen is left
+// as it is, so every shape has the canvas's outline.
+void DrawGrid(const TProbationModel& model, TCanvas& canvas);
+
+// The board of ProbationModel on the main form's paint box.
+void DrawGrid();

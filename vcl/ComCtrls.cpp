@@ -1,0 +1,64 @@
+// The track bar's range rules and its description properties.
+#include "ComCtrls.h"
+
+#include <algorithm>
+
+TTrackBar::TTrackBar(TComponent* AOwner)
+    : TWinControl(AOwner),
+      Frequency(1, ChangeHook()),
+      LineSize(1, ChangeHook()),
+      PageSize(2, ChangeHook()),
+      Orientation(trHorizontal, ChangeHook()),
+      TickMarks(tmBottomRight, ChangeHook()) {
+  Width = 150;
+  Height = 45;
+}
+
+int TTrackBar::Clamp(int value) const { return std::clamp(value, min_, std::max(min_, max_)); }
+
+void TTrackBar::SetMin(int value) {
+  min_ = value;
+  if (max_ < min_) max_ = min_;
+  position_ = Clamp(position_);
+  Changed();
+}
+
+void TTrackBar::SetMax(int value) {
+  max_ = value;
+  if (min_ > max_) min_ = max_;
+  position_ = Clamp(position_);
+  Changed();
+}
+
+void TTrackBar::SetPosition(int value) {
+  const int clamped = Clamp(value);
+  if (clamped == position_) return;
+  position_ = clamped;
+  Changed();
+}
+
+void TTrackBar::PositionFromPeer(int value) { position_ = Clamp(value); }
+
+bool TTrackBar::SetProperty(const String& name, const TPropertyValue& value) {
+  if (name == "Min") SetMin(IntegerValue(name, value));
+  else if (name == "Max") SetMax(IntegerValue(name, value));
+  else if (name == "Position") SetPosition(IntegerValue(name, value));
+  else if (name == "Frequency") Frequency = IntegerValue(name, value);
+  else if (name == "LineSize") LineSize = IntegerValue(name, value);
+  else if (name == "PageSize") PageSize = IntegerValue(name, value);
+  else if (name == "Orientation") {
+    const String v = IdentifierValue(name, value);
+    if (v == "trHorizontal") Orientation = trHorizontal;
+    else if (v == "trVertical") Orientation = trVertical;
+    else throw Exception("unknown orientation " + v);
+  } else if (name == "TickMarks") {
+    const String v = IdentifierValue(name, value);
+    if (v == "tmBottomRight") TickMarks = tmBottomRight;
+    else if (v == "tmTopLeft") TickMarks = tmTopLeft;
+    else if (v == "tmBoth") TickMarks = tmBoth;
+    else throw Exception("unknown tick marks " + v);
+  } else {
+    return TWinControl::SetProperty(name, value);
+  }
+  return true;
+}

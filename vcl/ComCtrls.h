@@ -1,0 +1,35 @@
+// The track bar: a slider over an integer range with tick marks.
+#pragma once
+#include "Controls.h"
+
+enum TTrackBarOrientation { trHorizontal, trVertical };
+enum TTickMark { tmBottomRight, tmTopLeft, tmBoth };
+
+class TTrackBar : public TWinControl {
+ public:
+  explicit TTrackBar(TComponent* AOwner);
+  String ClassName() const override { return "TTrackBar"; }
+  bool SetProperty(const String& name, const TPropertyValue& value) override;
+
+  // Position always lies in Min .. Max; setting either end pulls it inside.
+  int Min() const { return min_; }
+  int Max() const { return max_; }
+  void SetMin(int value);
+  void SetMax(int value);
+  int Position() const { return position_; }
+  void SetPosition(int value);
+  // The peer reports the user's moves here; the value is kept in range as well.
+  void PositionFromPeer(int value);
+
+  TProperty<int> Frequency;  // a tick mark every this many units
+  TProperty<int> LineSize;   // the step of the arrow keys
+  TProperty<int> PageSize;   // the step of Page Up / Page Down
+  TProperty<TTrackBarOrientation> Orientation;
+  TProperty<TTickMark> TickMarks;
+
+ private:
+  int Clamp(int value) const;
+  int min_ = 0;
+  int max_ = 10;
+  int position_ = 0;
+};

@@ -1,0 +1,88 @@
+// Visual controls: position, size, parent, focus order, and their peers.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "Classes.h"
+#include "Graphics.h"
+#include "WidgetSet.h"
+
+class TWinControl;
+
+class TControl : public TComponent {
+ public:
+  explicit TControl(TComponent* AOwner);
+  ~TControl() override;
+
+  TWinControl* Parent() const { return parent_; }
+  void SetParent(TWinControl* parent);
+
+  // Position in the parent's client area, and size.
+  TProperty<int> Left;
+  TProperty<int> Top;
+  TProperty<int> Width;
+  TProperty<int> Height;
+  TProperty<bool> Visible;
+  TProperty<bool> Enabled;
+
+  // Whether the control takes keyboard focus.
+  virtual bool CanFocus() const { return false; }
+  // The colour its background shows: its own, or its parent's.
+  virtual TColor BackgroundColor() const;
+
+  // Runs a click as the user's: the OnClick handler of those controls that have one.
+  virtual void Click();
+
+  TControlPeer* Peer() const { return peer_.get(); }
+  // Creates the toolkit peers of this control and everything inside it.
+  virtual void CreatePeers(TWidgetSet& widgetSet);
+  void DestroyPeers();
+
+  bool SetProperty(const String& name, const TPropertyValue& value) override;
+
+ protected:
+  // Tells the peer, if there is one, that a property changed.
+  virtual void Changed();
+  std::function<void()> ChangeHook() {
+    return [this] { Changed(); };
+  }
+  // Called after the peer has been made.
+  virtual void PeerCreated() {}
+
+ private:
+  TWinControl* parent_ = nullptr;
+  std::unique_ptr<TControlPeer> peer_;
+};
+
+// A control that can hold others and take the focus.
+class TWinControl : public TControl {
+ public:
+  explicit TWinControl(TComponent* AOwner);
+  ~TWinControl() override;
+
+  int ControlCount() const { return static_cast<int>(controls_.size()); }
+  TControl* Controls(int index) const { return controls_.at(index); }
+  // The focusable children in the order Tab visits them.
+  std::vector<TWinControl*> TabList() const;
+
+  TProperty<int> TabOrder;
+  TProperty<bool> TabStop;
+
+  bool CanFocus() const override { return TabStop; }
+  void CreatePeers(TWidgetSet& widgetSet) override;
+  bool SetProperty(const String& name, const TPropertyValue& value) override;
+
+ private:
+  friend class TControl;
+  std::vector<TControl*> controls_;
+};
+
+// A control drawn on its parent, which never takes the focus.
+class TGraphicControl : public TControl {
+ public:
+  using TControl::TControl;
+};
+
+// Calls into control code from a widgetset go through here: any exception is handed to
+// the application's error display instead of unwinding through the toolkit.
+void SafeCall(TObject* sender, const std::function<void()>& action);

@@ -1,0 +1,23 @@
+// Reads a form description in the platform's text format and builds the form from it.
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "Classes.h"
+
+// One "object Name: TClass ... end" block.
+struct TDescribedProperty {
+  String Name;  // may be dotted: "Font.Height"
+  TPropertyValue Value;
+};
+struct TDescribedObject {
+  String Name;
+  String ClassName;
+  int Line = 0;
+  std::vector<TDescribedProperty> Properties;
+  std::vector<TDescribedObject> Children;
+};
+
+// Parses a whole description: exactly one top-level object. Raises Exception whose message
+// names the line of the fault.
+TDescribedObject ParseFormDescription(std::string_view text);

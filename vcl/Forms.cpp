@@ -1,0 +1,275 @@
+// Forms: their properties and how a description becomes controls. The application object.
+#include "Forms.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+
+#include "ComCtrls.h"
+#include "ExtCtrls.h"
+#include "FormReader.h"
+#include "StdCtrls.h"
+
+namespace {
+
+using Factory = TControl* (*)(TComponent* owner);
+
+template <class C>
+TControl* Make(TComponent* owner) {
+  return new C(owner);
+}
+
+const std::map<String, Factory>& ControlClasses() {
+  static const std::map<String, Factory> classes = {
+      {"TButton", &Make<TButton>},   {"TEdit", &Make<TEdit>},
+      {"TLabel", &Make<TLabel>},     {"TPaintBox", &Make<TPaintBox>},
+      {"TTrackBar", &Make<TTrackBar>},
+  };
+  return classes;
+}
+
+[[noreturn]] void FailAt(int line, const String& what) {
+  throw Exception("Form description, line " + std::to_string(line) + ": " + what);
+}
+
+}  // namespace
+
+// Applies a parsed description to a form: properties, then controls in the order written.
+class TFormReader {
+ public:
+  explicit TFormReader(TForm& form) : form_(form), published_(form.Published()) {}
+
+  void Read(const TDescribedObject& root) {
+    if (root.ClassName != form_.ClassName()) {
+      FailAt(root.Line, "the form is of class " + form_.ClassName() + ", not " + root.ClassName);
+    }
+    form_.Name = root.Name;
+    Apply(form_, root);
+  }
+
+ private:
+  void Apply(TControl& control, const TDescribedObject& obj) {
+    for (const TDescribedProperty& p : obj.Properties) SetOne(control, obj, p);
+    for (const TDescribedObject& child : obj.Children) Create(control, child);
+  }
+
+  void SetOne(TControl& control, const TDescribedObject& obj, const TDescribedProperty& p) {
+    if (TNotifyEvent* slot = control.EventSlot(p.Name)) {
+      if (p.Value.Kind != TPropertyValue::Identifier) {
+        FailAt(p.Value.Line, p.Name + " needs the name of a method");
+      }
+      for (const TPublishedMethod& m : published_.Methods) {
+        if (m.Name == p.Value.Str) {
+          *slot = m.Make(form_);
+          return;
+        }
+      }
+      FailAt(p.Value.Line, "the form has no method " + p.Value.Str);
+    }
+    bool known = false;
+    try {
+      known = control.SetProperty(p.Name, p.Value);
+    } catch (const Exception& e) {
+      FailAt(p.Value.Line, obj.Name + "." + e.Message);
+    }
+    if (!known) FailAt(p.Value.Line, obj.ClassName + " has no property " + p.Name);
+  }
+
+  void Create(TControl& parent, const TDescribedObject& obj) {
+    const auto cls = ControlClasses().find(obj.ClassName);
+    if (cls == ControlClasses().end()) FailAt(obj.Line, "unknown class " + obj.ClassName);
+    auto* container = dynamic_cast<TWinControl*>(&parent);
+    if (!container) FailAt(obj.Line, parent.Name + " cannot hold controls");
+    if (form_.FindComponent(obj.Name)) FailAt(obj.Line, "a second control named " + obj.Name);
+
+    const TPublishedField* field = nullptr;
+    for (const TPublishedField& f : published_.Fields) {
+      if (f.Name == obj.Name) field = &f;
+    }
+    if (!field) FailAt(obj.Line, "the form has no field " + obj.Name);
+
+    TControl* control = cls->second(&form_);  // owned by the form from here on
+    control->Name = obj.Name;
+    control->SetParent(container);
+    if (!field->Bind(form_, control)) {
+      FailAt(obj.Line, "the field " + obj.Name + " is not of class " + obj.ClassName);
+    }
+    Apply(*control, obj);
+  }
+
+  TForm& form_;
+  const TPublished& published_;
+};
+
+TForm::TForm(TComponent* AOwner)
+    : TWinControl(AOwner),
+      Caption("", ChangeHook()),
+      ClientWidth(300, ChangeHook()),
+      ClientHeight(200, ChangeHook()),
+      Color(clBtnFace, ChangeHook()),
+      Position(poDefaultPosOnly, ChangeHook()) {
+  TabStop = false;
+  Visible = false;  // until Show
+}
+
+TForm::~TForm() {
+  if (Application && Application->MainForm == this) Application->MainForm = nullptr;
+}
+
+const TPublished& TForm::Published() const {
+  static const TPublished none;
+  return none;
+}
+
+void TForm::ReadDescription() { TFormReader(*this).Read(ParseFormDescription(Description())); }
+
+bool TForm::SetProperty(const String& name, const TPropertyValue& value) {
+  if (name == "Caption") Caption = TextValue(name, value);
+  else if (name == "ClientWidth") ClientWidth = IntegerValue(name, value);
+  else if (name == "ClientHeight") ClientHeight = IntegerValue(name, value);
+  else if (name == "Color") {
+    const String c = IdentifierValue(name, value);
+    if (c == "clBtnFace") Color = clBtnFace;
+    else if (c == "clWhite") Color = clWhite;
+    else if (c == "clBlack") Color = clBlack;
+    else throw Exception("Color: unknown colour " + c);
+  } else if (name == "Position") {
+    const String p = IdentifierValue(name, value);
+    if (p == "poDesigned") Position = poDesigned;
+    else if (p == "poDefault") Position = poDefault;
+    else if (p == "poDefaultPosOnly") Position = poDefaultPosOnly;
+    else if (p == "poDefaultSizeOnly") Position = poDefaultSizeOnly;
+    else if (p == "poScreenCenter") Position = poScreenCenter;
+    else throw Exception("Position: unknown position " + p);
+  } else if (name == "Font.Name") Font.Name = TextValue(name, value);
+  else if (name == "Font.Height") Font.Height = IntegerValue(name, value);
+  else if (name == "Font.Color") {
+    const String c = IdentifierValue(name, value);
+    if (c != "clWindowText" && c != "clBlack") throw Exception("Font.Color: unknown colour " + c);
+    Font.Color = clWindowText;
+  } else if (name == "Font.Charset") {
+    if (IdentifierValue(name, value) != "DEFAULT_CHARSET") {
+      throw Exception("Font.Charset: only DEFAULT_CHARSET is supported");
+    }
+    Font.Charset = 1;
+  } else if (name == "Font.Style") {
+    if (value.Kind != TPropertyValue::Set) throw Exception("Font.Style needs a set");
+    Font.Style.clear();
+    for (const String& s : value.Items) {
+      if (s == "fsBold") Font.Style.push_back(fsBold);
+      else if (s == "fsItalic") Font.Style.push_back(fsItalic);
+      else if (s == "fsUnderline") Font.Style.push_back(fsUnderline);
+      else if (s == "fsStrikeOut") Font.Style.push_back(fsStrikeOut);
+      else throw Exception("Font.Style: unknown style " + s);
+    }
+  } else if (name == "PixelsPerInch") PixelsPerInch = IntegerValue(name, value);
+  else if (name == "TextHeight") TextHeight = IntegerValue(name, value);
+  else if (name == "OldCreateOrder") BooleanValue(name, value);
+  else return TWinControl::SetProperty(name, value);
+  return true;
+}
+
+void TForm::Show() {
+  CreatePeers(Application->WidgetSet());
+  Visible = true;
+}
+
+void TForm::Close() {
+  if (Application->MainForm == this) Application->Terminate();
+  Visible = false;
+}
+
+// ---- the application object ----
+
+String TitleFromFileName(const String& fileName) {
+  String base = fileName.substr(fileName.find_last_of('/') + 1);
+  base = base.substr(0, base.find('.'));
+  for (std::size_t i = 1; i < base.size(); ++i) {
+    base[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(base[i])));
+  }
+  return base;
+}
+
+namespace {
+String ExecutableName() {
+  char buffer[4096];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  return n > 0 ? String(buffer, static_cast<std::size_t>(n)) : String();
+}
+}  // namespace
+
+TApplication::TApplication() : TComponent(nullptr), Title(TitleFromFileName(ExecutableName())) {}
+
+TApplication::~TApplication() { Shutdown(); }
+
+void TApplication::Shutdown() {
+  // Forms and their peers go before the widgetset that made the peers.
+  while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
+  MainForm = nullptr;
+  widgetSet_.reset();
+  initialized_ = false;
+}
+
+TWidgetSet& TApplication::WidgetSet() {
+  if (!initialized_) Initialize();
+  return *widgetSet_;
+}
+
+void TApplication::Initialize() {
+  if (initialized_) return;
+  if (!widgetSet_) widgetSet_ = CreateWidgetSet();
+  widgetSet_->Initialize();
+  initialized_ = true;
+  // A toolkit must be torn down while the process can still run its code: at exit, but
+  // before the static objects it was built on are destroyed (this handler runs first,
+  // being registered after them).
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    std::atexit([] { Application->Shutdown(); });
+  }
+}
+
+void TApplication::Run() {
+  if (!MainForm) return;
+  WidgetSet().RunLoop(*MainForm);
+}
+
+void TApplication::Terminate() {
+  if (initialized_) widgetSet_->Terminate();
+}
+
+void TApplication::HandleException(TObject*) {
+  try {
+    throw;
+  } catch (const Exception& e) {
+    ShowException(&e);
+  } catch (...) {
+    // Anything that is not ours carries no message we can trust to show.
+    const Exception empty("");
+    ShowException(&empty);
+  }
+}
+
+void TApplication::ShowException(const Exception* E) {
+  String text = E ? E->Message : String();
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+  if (initialized_) {
+    widgetSet_->ShowMessageBox(text, Title, TMessageIcon::Error);
+  } else {
+    // Without a display the message can only go to standard error.
+    std::cerr << Title << ": " << text << std::endl;
+  }
+}
+
+namespace {
+TApplication& TheApplication() {
+  static TApplication app;
+  return app;
+}
+}  // namespace
+
+TApplication* Application = &TheApplication();

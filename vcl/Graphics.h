@@ -1,0 +1,85 @@
+// Colours, pen, brush, a kept pixel surface and the canvas that draws into it by GDI rules.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// A colour as the platform stores it: 0x00BBGGRR (red in the low byte).
+using TColor = std::uint32_t;
+
+constexpr TColor RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return TColor{r} | (TColor{g} << 8) | (TColor{b} << 16);
+}
+constexpr std::uint8_t GetRValue(TColor c) { return static_cast<std::uint8_t>(c); }
+constexpr std::uint8_t GetGValue(TColor c) { return static_cast<std::uint8_t>(c >> 8); }
+constexpr std::uint8_t GetBValue(TColor c) { return static_cast<std::uint8_t>(c >> 16); }
+
+constexpr TColor clBlack = RGB(0, 0, 0);
+constexpr TColor clWhite = RGB(255, 255, 255);
+constexpr TColor clRed = RGB(255, 0, 0);
+// System colours, fixed to the classic desktop scheme.
+constexpr TColor clBtnFace = RGB(240, 240, 240);
+constexpr TColor clWindowText = clBlack;
+
+enum TPenStyle { psSolid, psClear };
+enum TBrushStyle { bsSolid, bsClear };
+
+class TPen {
+ public:
+  TColor Color = clBlack;
+  int Width = 1;
+  TPenStyle Style = psSolid;
+};
+
+class TBrush {
+ public:
+  TColor Color = clWhite;
+  TBrushStyle Style = bsSolid;
+};
+
+// A fixed-size picture kept in memory. Pixels are stored for display as 0xFFRRGGBB words,
+// row after row (the layout of a 32-bit RGB image), and read back as TColor.
+class TPixelSurface {
+ public:
+  TPixelSurface(int width, int height, TColor fill);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  TColor Pixel(int x, int y) const;  // 0 <= x < Width(), 0 <= y < Height()
+  void Fill(TColor color);
+  // Paints x1 <= x < x2 of row y; the span is clipped to the surface.
+  void FillSpan(int x1, int x2, int y, TColor color);
+  const std::uint32_t* Bits() const { return pixels_.data(); }
+  int BytesPerLine() const { return width_ * 4; }
+
+ private:
+  int width_;
+  int height_;
+  std::vector<std::uint32_t> pixels_;
+};
+
+// Draws into a surface that outlives it. Shapes follow the GDI conventions: the box runs
+// from (X1, Y1) up to but not including (X2, Y2); the outline is drawn with the pen on the
+// shape's own edge pixels and the inside is filled with the brush. OnChange is called after
+// each drawing operation so that whoever shows the surface can refresh it.
+class TCanvas {
+ public:
+  explicit TCanvas(TPixelSurface& surface) : surface_(surface) {}
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  void Rectangle(int X1, int Y1, int X2, int Y2);
+  void Ellipse(int X1, int Y1, int X2, int Y2);
+
+  TPixelSurface& Surface() { return surface_; }
+
+ private:
+  TPen pen_;
+  TBrush brush_;
+  TPixelSurface& surface_;
+
+ public:
+  TPen* const Pen = &pen_;
+  TBrush* const Brush = &brush_;
+  std::function<void()> OnChange;
+};

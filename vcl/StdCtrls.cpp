@@ -1,0 +1,51 @@
+// Standard controls: their defaults and the properties a form description may set.
+#include "StdCtrls.h"
+
+TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner), Text("", ChangeHook()) {
+  Width = 121;
+  Height = 21;
+}
+
+bool TEdit::SetProperty(const String& name, const TPropertyValue& value) {
+  if (name == "Text") Text = TextValue(name, value);
+  else return TWinControl::SetProperty(name, value);
+  return true;
+}
+
+TButton::TButton(TComponent* AOwner)
+    : TWinControl(AOwner),
+      Caption("", ChangeHook()),
+      Default(false, ChangeHook()),
+      Cancel(false, ChangeHook()) {
+  Width = 75;
+  Height = 25;
+}
+
+bool TButton::SetProperty(const String& name, const TPropertyValue& value) {
+  if (name == "Caption") Caption = TextValue(name, value);
+  else if (name == "Default") Default = BooleanValue(name, value);
+  else if (name == "Cancel") Cancel = BooleanValue(name, value);
+  else return TWinControl::SetProperty(name, value);
+  return true;
+}
+
+TNotifyEvent* TButton::EventSlot(const String& name) {
+  return name == "OnClick" ? &OnClick : TWinControl::EventSlot(name);
+}
+
+void TButton::Click() {
+  if (OnClick) OnClick(this);
+}
+
+TLabel::TLabel(TComponent* AOwner)
+    : TGraphicControl(AOwner), Caption("", ChangeHook()), AutoSize(true, ChangeHook()) {
+  Width = 65;
+  Height = 13;
+}
+
+bool TLabel::SetProperty(const String& name, const TPropertyValue& value) {
+  if (name == "Caption") Caption = TextValue(name, value);
+  else if (name == "AutoSize") AutoSize = BooleanValue(name, value);
+  else return TGraphicControl::SetProperty(name, value);
+  return true;
+}

@@ -1,0 +1,38 @@
+// Standard controls: a one-line edit, a push button and a static label.
+#pragma once
+#include "Controls.h"
+
+class TEdit : public TWinControl {
+ public:
+  explicit TEdit(TComponent* AOwner);
+  String ClassName() const override { return "TEdit"; }
+  bool SetProperty(const String& name, const TPropertyValue& value) override;
+
+  TProperty<String> Text;
+};
+
+class TButton : public TWinControl {
+ public:
+  explicit TButton(TComponent* AOwner);
+  String ClassName() const override { return "TButton"; }
+  bool SetProperty(const String& name, const TPropertyValue& value) override;
+  TNotifyEvent* EventSlot(const String& name) override;
+  void Click() override;
+
+  TProperty<String> Caption;
+  // Enter and Escape press a default or cancel button; neither is set unless asked for.
+  TProperty<bool> Default;
+  TProperty<bool> Cancel;
+  TNotifyEvent OnClick;
+};
+
+// Text that takes no focus. With AutoSize it is as large as its text in the peer's font.
+class TLabel : public TGraphicControl {
+ public:
+  explicit TLabel(TComponent* AOwner);
+  String ClassName() const override { return "TLabel"; }
+  bool SetProperty(const String& name, const TPropertyValue& value) override;
+
+  TProperty<String> Caption;
+  TProperty<bool> AutoSize;
+};

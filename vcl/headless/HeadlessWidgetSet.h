@@ -1,0 +1,42 @@
+// A widgetset with no display, for tests: peers record what they were told, the event loop
+// runs posted actions, and message boxes are recorded instead of shown.
+#pragma once
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "vcl/WidgetSet.h"
+
+class THeadlessWidgetSet : public TWidgetSet {
+ public:
+  struct MessageBox {
+    String Text;
+    String Caption;
+    TMessageIcon Icon;
+  };
+
+  void Initialize() override { ++Initializations; }
+  std::unique_ptr<TControlPeer> CreatePeer(TControl& control) override;
+  // Runs the posted actions in order, each as the toolkit would deliver an event, until
+  // none is left or the loop is ended.
+  void RunLoop(TForm& mainForm) override;
+  void Terminate() override { terminated_ = true; }
+  void ShowMessageBox(const String& text, const String& caption, TMessageIcon icon) override {
+    MessageBoxes.push_back({text, caption, icon});
+  }
+
+  // Queues an event for the loop.
+  void Post(std::function<void()> action) { queue_.push_back(std::move(action)); }
+
+  int Initializations = 0;
+  int PeersCreated = 0;
+  int Invalidations = 0;
+  std::vector<MessageBox> MessageBoxes;
+
+ private:
+  std::deque<std::function<void()>> queue_;
+  bool terminated_ = false;
+};
+
+// The headless widgetset of the process-wide application.
+THeadlessWidgetSet& Headless();

@@ -1,0 +1,234 @@
+// One peer class per control class. The control holds the state; a peer copies it onto
+// its widget in Changed() and reports the user's edits back with SetFromPeer.
+#include "QtPeers.h"
+
+#include <QCloseEvent>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+
+#include "vcl/ComCtrls.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+
+namespace {
+
+QString Q(const String& s) { return QString::fromStdString(s); }
+QColor ToQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+void ApplyBounds(QWidget* w, const TControl& c) {
+  w->setGeometry(c.Left(), c.Top(), c.Width(), c.Height());
+  w->setVisible(c.Visible());
+  w->setEnabled(c.Enabled());
+}
+
+// The top-level window. Its client area has the form's client size.
+class FormWindow : public QWidget {
+ public:
+  explicit FormWindow(TForm& form) : form_(form) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    SafeCall(&form_, [this] { form_.Close(); });
+    event->accept();
+  }
+
+ private:
+  TForm& form_;
+};
+
+class FormPeer : public TQtPeer {
+ public:
+  explicit FormPeer(TForm& form) : form_(form) {
+    auto* w = new FormWindow(form);
+    w->setAutoFillBackground(true);
+    SetWidget(w);
+    Changed();
+  }
+
+  void Changed() override {
+    QWidget* w = Widget();
+    w->setWindowTitle(Q(form_.Caption()));
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Window, ToQColor(form_.Color()));
+    w->setPalette(palette);
+    QFont font;
+    // Where the named font is missing, the nearest sans-serif of the same pixel height.
+    font.setFamilies({Q(form_.Font.Name), "Liberation Sans", "Arial", "DejaVu Sans"});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(form_.Font.Height < 0 ? -form_.Font.Height : form_.Font.Height);
+    for (TFontStyle s : form_.Font.Style) {
+      if (s == fsBold) font.setBold(true);
+      if (s == fsItalic) font.setItalic(true);
+      if (s == fsUnderline) font.setUnderline(true);
+      if (s == fsStrikeOut) font.setStrikeOut(true);
+    }
+    w->setFont(font);
+    w->resize(form_.ClientWidth(), form_.ClientHeight());
+    if (form_.Position() == poDesigned) w->move(form_.Left(), form_.Top());
+    if (form_.Visible() && !w->isVisible()) {
+      // Tab visits the focusable controls in their TabOrder.
+      QWidget* previous = nullptr;
+      for (TWinControl* c : form_.TabList()) {
+        auto* peer = dynamic_cast<TQtPeer*>(c->Peer());
+        if (!peer) continue;
+        if (previous) QWidget::setTabOrder(previous, peer->Widget());
+        previous = peer->Widget();
+      }
+      w->show();
+      if (!form_.TabList().empty()) {
+        if (auto* first = dynamic_cast<TQtPeer*>(form_.TabList().front()->Peer())) {
+          first->Widget()->setFocus();
+        }
+      }
+    } else if (!form_.Visible() && w->isVisible()) {
+      w->hide();
+    }
+  }
+
+ private:
+  TForm& form_;
+};
+
+// Shows the paint box's kept picture; nothing is drawn here but that picture.
+class PaintBoxWidget : public QWidget {
+ public:
+  PaintBoxWidget(TPaintBox& box, QWidget* parent) : QWidget(parent), box_(box) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const TPixelSurface& s = box_.Surface();
+    if (s.Width() == 0 || s.Height() == 0) return;
+    const QImage image(reinterpret_cast<const uchar*>(s.Bits()), s.Width(), s.Height(),
+                       s.BytesPerLine(), QImage::Format_RGB32);
+    QPainter painter(this);
+    painter.drawImage(0, 0, image);
+  }
+
+ private:
+  TPaintBox& box_;
+};
+
+class PaintBoxPeer : public TQtPeer {
+ public:
+  PaintBoxPeer(TPaintBox& box, QWidget* parent) : box_(box) {
+    SetWidget(new PaintBoxWidget(box, parent));
+    Changed();
+  }
+  void Changed() override { ApplyBounds(Widget(), box_); }
+  void Invalidate() override { Widget()->update(); }
+
+ private:
+  TPaintBox& box_;
+};
+
+class TrackBarPeer : public TQtPeer {
+ public:
+  TrackBarPeer(TTrackBar& bar, QWidget* parent) : bar_(bar) {
+    slider_ = new QSlider(Qt::Horizontal, parent);
+    SetWidget(slider_);
+    Changed();
+    QObject::connect(slider_, &QSlider::valueChanged,
+                     [this](int value) { bar_.PositionFromPeer(value); });
+  }
+  void Changed() override {
+    ApplyBounds(slider_, bar_);
+    slider_->setOrientation(bar_.Orientation() == trHorizontal ? Qt::Horizontal : Qt::Vertical);
+    slider_->setRange(bar_.Min(), bar_.Max());
+    slider_->setValue(bar_.Position());
+    slider_->setTickInterval(bar_.Frequency());
+    slider_->setTickPosition(bar_.TickMarks() == tmBottomRight ? QSlider::TicksBelow
+                             : bar_.TickMarks() == tmTopLeft ? QSlider::TicksAbove
+                                                             : QSlider::TicksBothSides);
+    slider_->setSingleStep(bar_.LineSize());
+    slider_->setPageStep(bar_.PageSize());
+    slider_->setFocusPolicy(bar_.TabStop() ? Qt::StrongFocus : Qt::NoFocus);
+  }
+
+ private:
+  TTrackBar& bar_;
+  QSlider* slider_;
+};
+
+class EditPeer : public TQtPeer {
+ public:
+  EditPeer(TEdit& edit, QWidget* parent) : edit_(edit) {
+    line_ = new QLineEdit(parent);
+    SetWidget(line_);
+    Changed();
+    QObject::connect(line_, &QLineEdit::textEdited,
+                     [this](const QString& text) { edit_.Text.SetFromPeer(text.toStdString()); });
+  }
+  void Changed() override {
+    ApplyBounds(line_, edit_);
+    if (line_->text().toStdString() != edit_.Text()) line_->setText(Q(edit_.Text()));
+    line_->setFocusPolicy(edit_.TabStop() ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+
+ private:
+  TEdit& edit_;
+  QLineEdit* line_;
+};
+
+class ButtonPeer : public TQtPeer {
+ public:
+  ButtonPeer(TButton& button, QWidget* parent) : button_(button) {
+    push_ = new QPushButton(parent);
+    SetWidget(push_);
+    Changed();
+    QObject::connect(push_, &QPushButton::clicked,
+                     [this] { SafeCall(&button_, [this] { button_.Click(); }); });
+  }
+  void Changed() override {
+    ApplyBounds(push_, button_);
+    push_->setText(Q(button_.Caption()));
+    // Only a default button reacts to Enter anywhere in the window.
+    push_->setAutoDefault(false);
+    push_->setDefault(button_.Default());
+    push_->setFocusPolicy(button_.TabStop() ? Qt::StrongFocus : Qt::NoFocus);
+  }
+
+ private:
+  TButton& button_;
+  QPushButton* push_;
+};
+
+class LabelPeer : public TQtPeer {
+ public:
+  LabelPeer(TLabel& label, QWidget* parent) : label_(label) {
+    text_ = new QLabel(parent);
+    text_->setFocusPolicy(Qt::NoFocus);
+    SetWidget(text_);
+    Changed();
+  }
+  void Changed() override {
+    ApplyBounds(text_, label_);
+    text_->setText(Q(label_.Caption()));
+    if (label_.AutoSize()) text_->resize(text_->sizeHint());
+  }
+
+ private:
+  TLabel& label_;
+  QLabel* text_;
+};
+
+}  // namespace
+
+std::unique_ptr<TControlPeer> MakeQtPeer(TControl& control, QWidget* parent) {
+  if (auto* c = dynamic_cast<TForm*>(&control)) return std::make_unique<FormPeer>(*c);
+  if (auto* c = dynamic_cast<TPaintBox*>(&control))
+    return std::make_unique<PaintBoxPeer>(*c, parent);
+  if (auto* c = dynamic_cast<TTrackBar*>(&control))
+    return std::make_unique<TrackBarPeer>(*c, parent);
+  if (auto* c = dynamic_cast<TEdit*>(&control)) return std::make_unique<EditPeer>(*c, parent);
+  if (auto* c = dynamic_cast<TButton*>(&control)) return std::make_unique<ButtonPeer>(*c, parent);
+  if (auto* c = dynamic_cast<TLabel*>(&control)) return std::make_unique<LabelPeer>(*c, parent);
+  throw Exception("no Qt peer for class " + control.ClassName());
+}

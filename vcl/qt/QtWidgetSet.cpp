@@ -1,0 +1,92 @@
+// The Qt widgetset: connecting to the display, peers, the event loop and the error box.
+#include "QtWidgetSet.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
+
+#include "QtPeers.h"
+#include "vcl/Controls.h"
+#include "vcl/Forms.h"
+
+namespace {
+
+const char* const kNeedDisplay =
+    "a desktop session or a virtual X server (for example: xvfb-run -a <program>) is needed";
+
+// While QApplication connects, Qt's own warnings are held back and a fatal error (no
+// display reachable) becomes one clear line and exit status 1 instead of an abort.
+void ConnectingMessageHandler(QtMsgType type, const QMessageLogContext&, const QString&) {
+  if (type != QtFatalMsg) return;
+  const String line = Application->Title + ": cannot open the display \"" +
+                      qEnvironmentVariable("DISPLAY").toStdString() + "\"; " + kNeedDisplay +
+                      "\n";
+  if (write(STDERR_FILENO, line.data(), line.size()) < 0) {
+    // Nothing more can be done about a closed standard error.
+  }
+  _exit(1);
+}
+
+bool NeedsDisplay() {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  return platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland");
+}
+
+}  // namespace
+
+TQtWidgetSet::TQtWidgetSet() = default;
+
+TQtWidgetSet::~TQtWidgetSet() = default;
+
+void TQtWidgetSet::Initialize() {
+  if (app_) return;
+  if (NeedsDisplay() && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    throw Exception(String("no display: DISPLAY is not set; ") + kNeedDisplay);
+  }
+  // QApplication keeps references to these for its whole life.
+  static int argc = 1;
+  static String name = Application->Title;
+  static char* argv[] = {name.data(), nullptr};
+  const QtMessageHandler previous = qInstallMessageHandler(ConnectingMessageHandler);
+  app_ = std::make_unique<QApplication>(argc, argv);
+  qInstallMessageHandler(previous);
+  // The main form's closing ends the loop, not the last window.
+  app_->setQuitOnLastWindowClosed(false);
+}
+
+std::unique_ptr<TControlPeer> TQtWidgetSet::CreatePeer(TControl& control) {
+  QWidget* parent = control.Parent() ? WidgetOf(*control.Parent()) : nullptr;
+  return MakeQtPeer(control, parent);
+}
+
+QWidget* TQtWidgetSet::WidgetOf(const TControl& control) {
+  auto* peer = dynamic_cast<TQtPeer*>(control.Peer());
+  return peer ? peer->Widget() : nullptr;
+}
+
+void TQtWidgetSet::RunLoop(TForm& mainForm) {
+  mainForm.Show();
+  app_->exec();
+}
+
+void TQtWidgetSet::Terminate() {
+  if (app_) QCoreApplication::quit();
+}
+
+void TQtWidgetSet::ShowMessageBox(const String& text, const String& caption,
+                                  TMessageIcon icon) {
+  const QMessageBox::Icon qtIcon = icon == TMessageIcon::Error     ? QMessageBox::Critical
+                                   : icon == TMessageIcon::Warning ? QMessageBox::Warning
+                                                                   : QMessageBox::Information;
+  QWidget* owner = Application->MainForm ? WidgetOf(*Application->MainForm) : nullptr;
+  QMessageBox box(qtIcon, QString::fromStdString(caption), QString::fromStdString(text),
+                  QMessageBox::Ok, owner);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+}
+
+std::unique_ptr<TWidgetSet> CreateWidgetSet() { return std::make_unique<TQtWidgetSet>(); }
