@@ -1,0 +1,269 @@
+// The main window with the headless widgetset: its layout from the description, the two
+// buttons as a user clicks them, the painted board, and the error path.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "model/ProbationModel.h"
+#include "ui/GridView.h"
+#include "ui/Unit1.h"
+#include "vcl/headless/HeadlessWidgetSet.h"
+
+namespace {
+
+struct MainWindow : ::testing::Test {
+  void SetUp() override {
+    ProbationModel = TProbationModel{};
+    RandomSource = StartRandomSource();
+    Headless().MessageBoxes.clear();
+    Application->CreateForm(Form1);
+    Form1->Show();
+  }
+  void TearDown() override {
+    delete Form1;
+    Form1 = nullptr;
+  }
+
+  // A click as the toolkit delivers it: an exception goes to the error box.
+  static void Click(TButton* button) {
+    SafeCall(button, [button] { button->Click(); });
+  }
+  static TColor At(int x, int y) { return Form1->PaintBox1->Surface().Pixel(x, y); }
+  static TColor CellCentre(int k) {
+    return At(CellSize * (k % 10) + 17, CellSize * (k / 10) + 17);
+  }
+  // Inside the square but outside both discs.
+  static TColor CellCorner(int k) {
+    return At(CellSize * (k % 10) + 2, CellSize * (k / 10) + 2);
+  }
+  static TColor Red(std::int32_t probability) { return RGB(RedIntensity(probability), 0, 0); }
+};
+
+TEST_F(MainWindow, LayoutComesFromTheDescription) {
+  EXPECT_EQ(Form1->Name, "Form1");
+  EXPECT_EQ(Form1->Caption(), "Quibro's: Probation Violation Deterrence Model after Zorvald");
+  EXPECT_EQ(Form1->Left(), 146);
+  EXPECT_EQ(Form1->Top(), 115);
+  EXPECT_EQ(Form1->ClientWidth(), 558);
+  EXPECT_EQ(Form1->ClientHeight(), 384);
+  EXPECT_EQ(Form1->Color(), clBtnFace);
+  EXPECT_EQ(Form1->Position(), poDesigned);
+  EXPECT_EQ(Form1->Font.Name, "Tahoma");
+  EXPECT_EQ(Form1->Font.Height, -11);
+
+  struct Row {
+    TControl* control;
+    int left, top, width, height;
+  };
+  const Row rows[] = {
+      {Form1->PaintBox1, 16, 16, 350, 350},
+      {Form1->TrackBarMinProb, 386, 56, 150, 37},
+      {Form1->TrackBarMaxProb, 386, 128, 150, 33},
+      {Form1->EditCaughtProbChange, 426, 200, 49, 21},
+      {Form1->EditNotCaughtProbChange, 426, 256, 49, 21},
+      {Form1->ButtonRun, 481, 25, 55, 25},
+      {Form1->ButtonReset, 396, 25, 57, 25},
+      {Form1->EditNumberOfOfficers, 426, 317, 68, 21},
+      {Form1->Label1, 396, 99, 136, 13},
+      {Form1->Label2, 392, 167, 140, 13},
+      {Form1->Label3, 386, 227, 156, 13},
+      {Form1->Label4, 386, 283, 171, 13},
+      {Form1->Label5, 391, 344, 145, 13},
+  };
+  for (const Row& r : rows) {
+    ASSERT_NE(r.control, nullptr);
+    EXPECT_EQ(r.control->Parent(), Form1) << r.control->Name;
+    EXPECT_EQ(r.control->Left(), r.left) << r.control->Name;
+    EXPECT_EQ(r.control->Top(), r.top) << r.control->Name;
+    EXPECT_EQ(r.control->Width(), r.width) << r.control->Name;
+    EXPECT_EQ(r.control->Height(), r.height) << r.control->Name;
+  }
+
+  for (TTrackBar* bar : {Form1->TrackBarMinProb, Form1->TrackBarMaxProb}) {
+    EXPECT_EQ(bar->Min(), 0);
+    EXPECT_EQ(bar->Max(), 100);
+    EXPECT_EQ(bar->Frequency(), 10);
+    EXPECT_EQ(bar->LineSize(), 1);
+    EXPECT_EQ(bar->PageSize(), 2);
+    EXPECT_EQ(bar->Orientation(), trHorizontal);
+    EXPECT_EQ(bar->TickMarks(), tmBottomRight);
+  }
+  EXPECT_EQ(Form1->TrackBarMinProb->Position(), 5);
+  EXPECT_EQ(Form1->TrackBarMaxProb->Position(), 95);
+  EXPECT_EQ(Form1->EditCaughtProbChange->Text(), "10");
+  EXPECT_EQ(Form1->EditNotCaughtProbChange->Text(), "05");
+  EXPECT_EQ(Form1->EditNumberOfOfficers->Text(), "5");
+  EXPECT_EQ(Form1->ButtonRun->Caption(), "Run");
+  EXPECT_EQ(Form1->ButtonReset->Caption(), "Reset");
+  for (TButton* b : {Form1->ButtonRun, Form1->ButtonReset}) {
+    EXPECT_FALSE(b->Default());
+    EXPECT_FALSE(b->Cancel());
+  }
+  EXPECT_EQ(Form1->Label1->Caption(), "Minimum Violation Probability");
+  EXPECT_EQ(Form1->Label2->Caption(), "Maximum Violation Probability");
+  EXPECT_EQ(Form1->Label3->Caption(), "Percent Point  Change If Caught");
+  EXPECT_EQ(Form1->Label4->Caption(), "Percent Point Change if Not Caught");
+  EXPECT_EQ(Form1->Label5->Caption(), "Number Of Probation  Officers");
+
+  const std::vector<TWinControl*> expectedTabs = {
+      Form1->TrackBarMinProb,      Form1->TrackBarMaxProb, Form1->EditCaughtProbChange,
+      Form1->EditNotCaughtProbChange, Form1->ButtonRun,    Form1->ButtonReset,
+      Form1->EditNumberOfOfficers};
+  EXPECT_EQ(Form1->TabList(), expectedTabs);
+}
+
+TEST_F(MainWindow, BeforeTheFirstClickTheBoardShowsTheWindowColourAndNoDrawIsTaken) {
+  for (int y = 0; y < 350; y += 7) {
+    for (int x = 0; x < 350; x += 7) ASSERT_EQ(At(x, y), clBtnFace);
+  }
+  EXPECT_EQ(RandomSource.State, StartRandomSource().State);
+}
+
+TEST_F(MainWindow, RedIntensityOfEachProbability) {
+  struct Case {
+    std::int32_t probability;
+    std::uint8_t red;
+  };
+  const Case cases[] = {{0, 255},   {1, 253},   {50, 155}, {100, 55},      {127, 1},
+                        {128, 255}, {200, 111}, {-5, 9},   {INT_MIN, 255}, {INT_MAX, 1}};
+  int k = 0;
+  for (const Case& c : cases) ProbationModel.ViolationProb[k++] = c.probability;
+  DrawGrid();
+  k = 0;
+  for (const Case& c : cases) {
+    EXPECT_EQ(CellCentre(k), RGB(c.red, 0, 0)) << c.probability;
+    EXPECT_EQ(RedIntensity(c.probability), c.red) << c.probability;
+    ++k;
+  }
+}
+
+TEST_F(MainWindow, ResetPaintsOneHundredSquaresAndNoDiscs) {
+  Click(Form1->ButtonReset);
+  EXPECT_EQ(ProbationModel.ViolationProb[0], 51);
+  EXPECT_EQ(ProbationModel.ViolationProb[9], 56);
+  for (int k = 0; k < PopulationSize; ++k) {
+    const int x = CellSize * (k % 10), y = CellSize * (k / 10);
+    EXPECT_EQ(CellCentre(k), Red(ProbationModel.ViolationProb[k])) << k;
+    EXPECT_EQ(At(x, y), clBlack) << k;            // the outline of the square
+    EXPECT_EQ(At(x + 34, y + 34), clBlack) << k;  // its far corner, inside the cell
+  }
+  for (int y = 0; y < 350; ++y) {
+    for (int x = 0; x < 350; ++x) ASSERT_NE(At(x, y), clWhite) << x << "," << y;
+  }
+}
+
+TEST_F(MainWindow, WorkedPeriodIsPaintedCellByCell) {
+  Click(Form1->ButtonReset);
+  Click(Form1->ButtonRun);
+  ASSERT_TRUE(Headless().MessageBoxes.empty());
+  EXPECT_EQ(ProbationModel.NumberOfOfficers, 5);
+  EXPECT_EQ(ProbationModel.CaughtProbChange, 10);
+  EXPECT_EQ(ProbationModel.NotCaughtProbChange, 5);
+
+  const std::int32_t status[10] = {2, 2, 2, 0, 2, 2, 1, 1, 1, 1};
+  const std::int32_t prob[10] = {41, 50, 44, 67, 68, 35, 99, 31, 88, 61};
+  for (int k = 0; k < 10; ++k) {
+    ASSERT_EQ(ProbationModel.ProbationerStatus[k], status[k]) << k;
+    ASSERT_EQ(ProbationModel.ViolationProb[k], prob[k]) << k;
+    const TColor centre = status[k] == 2 ? clBlack : status[k] == 1 ? clWhite : Red(prob[k]);
+    EXPECT_EQ(CellCentre(k), centre) << k;
+    EXPECT_EQ(CellCorner(k), Red(prob[k])) << k;
+  }
+  // A caught probationer shows only the black disc: no white ring anywhere in its cell.
+  for (int y = 0; y < CellSize; ++y) {
+    for (int x = 0; x < CellSize; ++x) ASSERT_NE(At(x, y), clWhite) << x << "," << y;
+  }
+  // An uncaught one: white inside a black outline, red around it.
+  const int x6 = CellSize * 6;
+  EXPECT_EQ(At(x6 + 3, 17), clBlack);   // the disc's left edge
+  EXPECT_EQ(At(x6 + 4, 17), clWhite);
+  EXPECT_EQ(At(x6 + 31, 17), clBlack);  // its right edge (x + 32 is excluded)
+  EXPECT_EQ(At(x6 + 32, 17), Red(99));
+}
+
+TEST_F(MainWindow, RunBeforeAnyResetPaintsBrightRedSquares) {
+  Click(Form1->ButtonRun);
+  for (int k = 0; k < PopulationSize; ++k) {
+    EXPECT_EQ(ProbationModel.ProbationerStatus[k], StatusCompliant);
+    EXPECT_EQ(CellCentre(k), RGB(255, 0, 0)) << k;
+  }
+  TRandomSource expected = StartRandomSource();
+  for (int i = 0; i < 100; ++i) NextRandom(expected);
+  EXPECT_EQ(RandomSource.State, expected.State);
+}
+
+TEST_F(MainWindow, TextThatIsNoIntegerShowsTheErrorAndChangesNothing) {
+  struct Case {
+    TEdit* TForm1::*field;
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {&TForm1::EditNumberOfOfficers, "", "'' is not a valid integer value."},
+      {&TForm1::EditCaughtProbChange, "abc", "'abc' is not a valid integer value."},
+      {&TForm1::EditNotCaughtProbChange, "5 ", "'5 ' is not a valid integer value."},
+  };
+  Click(Form1->ButtonReset);
+  Click(Form1->ButtonRun);
+  for (const Case& c : cases) {
+    const TProbationModel modelBefore = ProbationModel;
+    const TRandomSource sourceBefore = RandomSource;
+    const TPixelSurface pictureBefore = Form1->PaintBox1->Surface();
+    TEdit* edit = Form1->*c.field;
+    const String saved = edit->Text;
+    edit->Text = c.text;
+    Headless().MessageBoxes.clear();
+    Click(Form1->ButtonRun);
+
+    ASSERT_EQ(Headless().MessageBoxes.size(), 1u) << c.text;
+    EXPECT_EQ(Headless().MessageBoxes[0].Text, c.message);
+    EXPECT_EQ(Headless().MessageBoxes[0].Caption, Application->Title);
+    EXPECT_EQ(Headless().MessageBoxes[0].Icon, TMessageIcon::Error);
+    EXPECT_EQ(ProbationModel, modelBefore) << c.text;
+    EXPECT_EQ(RandomSource.State, sourceBefore.State) << c.text;
+    const TPixelSurface& after = Form1->PaintBox1->Surface();
+    EXPECT_TRUE(std::equal(after.Bits(), after.Bits() + 350 * 350, pictureBefore.Bits()))
+        << c.text;
+    edit->Text = saved;
+  }
+  // The window goes on working.
+  Headless().MessageBoxes.clear();
+  Click(Form1->ButtonRun);
+  EXPECT_TRUE(Headless().MessageBoxes.empty());
+}
+
+TEST_F(MainWindow, TextsAreReadAsTheUserTypedThem) {
+  Click(Form1->ButtonReset);
+  Form1->EditNumberOfOfficers->Text = "$A";
+  Form1->EditCaughtProbChange->Text = " 7";
+  Form1->EditNotCaughtProbChange->Text = "-0x2";
+  Click(Form1->ButtonRun);
+  ASSERT_TRUE(Headless().MessageBoxes.empty());
+  EXPECT_EQ(ProbationModel.NumberOfOfficers, 10);
+  EXPECT_EQ(ProbationModel.CaughtProbChange, 7);
+  EXPECT_EQ(ProbationModel.NotCaughtProbChange, -2);
+  EXPECT_EQ(std::count(ProbationModel.ProbationerStatus.begin(),
+                       ProbationModel.ProbationerStatus.end(), StatusCaught),
+            10);
+}
+
+TEST_F(MainWindow, ResetUsesTheTrackBarsEvenWhenInverted) {
+  Form1->TrackBarMinProb->SetPosition(80);
+  Form1->TrackBarMaxProb->SetPosition(20);
+  Click(Form1->ButtonReset);
+  EXPECT_EQ(ProbationModel.MinProb, 80);
+  EXPECT_EQ(ProbationModel.MaxProb, 20);
+  for (int k = 0; k < PopulationSize; ++k) {
+    EXPECT_GE(ProbationModel.ViolationProb[k], 80);
+    EXPECT_LE(ProbationModel.ViolationProb[k], 138);
+    EXPECT_EQ(CellCentre(k), Red(ProbationModel.ViolationProb[k]));
+  }
+  // A period reads the range of the last reset, not the track bars as they are now.
+  Form1->TrackBarMinProb->SetPosition(0);
+  Form1->TrackBarMaxProb->SetPosition(100);
+  Click(Form1->ButtonRun);
+  EXPECT_EQ(ProbationModel.MinProb, 80);
+  EXPECT_EQ(ProbationModel.MaxProb, 20);
+}
+
+}  // namespace
