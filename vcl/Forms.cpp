@@ -209,7 +209,15 @@ void TApplication::Shutdown() {
   // Forms and their peers go before the widgetset that made the peers.
   while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
   MainForm = nullptr;
+  Disconnect();
   widgetSet_.reset();
+}
+
+void TApplication::Disconnect() {
+  for (int i = 0; i < ComponentCount(); ++i) {
+    if (auto* control = dynamic_cast<TControl*>(Components(i))) control->DestroyPeers();
+  }
+  if (initialized_) widgetSet_->Finalize();
   initialized_ = false;
 }
 
@@ -223,9 +231,8 @@ void TApplication::Initialize() {
   if (!widgetSet_) widgetSet_ = CreateWidgetSet();
   widgetSet_->Initialize();
   initialized_ = true;
-  // A toolkit must be torn down while the process can still run its code: at exit, but
-  // before the static objects it was built on are destroyed (this handler runs first,
-  // being registered after them).
+  // Should the program end without Run returning, the toolkit is torn down at exit, before
+  // the static objects made ahead of it (this handler is registered after them).
   static bool registered = false;
   if (!registered) {
     registered = true;
@@ -236,6 +243,9 @@ void TApplication::Initialize() {
 void TApplication::Run() {
   if (!MainForm) return;
   WidgetSet().RunLoop(*MainForm);
+  // The main form has closed and the program is ending. Let go of the toolkit now, while
+  // everything it built for itself is still there; the forms stay, without windows.
+  Disconnect();
 }
 
 void TApplication::Terminate() {

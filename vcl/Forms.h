@@ -106,11 +106,14 @@ class TApplication : public TComponent {
     form = created.release();
     if (!MainForm) MainForm = form;
   }
-  // Shows the main form and runs the event loop until it closes.
+  // Shows the main form and runs the event loop until it closes; then disconnects from the
+  // display (the forms remain, without windows).
   void Run();
   void Terminate();
   // Destroys every form and disconnects from the display. Runs by itself at exit.
   void Shutdown();
+  // Destroys the windows of every form and the connection to the display.
+  void Disconnect();
 
   // Shows the exception being handled (call it from a catch block) and carries on.
   void HandleException(TObject* Sender);

@@ -25,6 +25,8 @@ class TWidgetSet {
   virtual ~TWidgetSet() = default;
   // Connects to the display. Raises Exception when that is impossible.
   virtual void Initialize() = 0;
+  // Disconnects from the display once every peer is gone; Initialize may connect again.
+  virtual void Finalize() {}
   // A peer for the control, created under its parent's peer (which exists already).
   virtual std::unique_ptr<TControlPeer> CreatePeer(TControl& control) = 0;
   // Shows the form and dispatches events until it is closed.

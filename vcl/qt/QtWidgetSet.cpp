@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,15 @@ void ConnectingMessageHandler(QtMsgType type, const QMessageLogContext&, const Q
     // Nothing more can be done about a closed standard error.
   }
   _exit(1);
+}
+
+// Debian's fonts-wine installs Tahoma, the classic dialog font, where fontconfig does not
+// look; make it known to Qt when it is there and the system has no Tahoma of its own.
+void AddUnindexedFonts() {
+  if (QFontDatabase::hasFamily("Tahoma")) return;
+  for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
+    if (QFile::exists(file)) QFontDatabase::addApplicationFont(file);
+  }
 }
 
 bool NeedsDisplay() {
@@ -56,7 +67,10 @@ void TQtWidgetSet::Initialize() {
   qInstallMessageHandler(previous);
   // The main form's closing ends the loop, not the last window.
   app_->setQuitOnLastWindowClosed(false);
+  AddUnindexedFonts();
 }
+
+void TQtWidgetSet::Finalize() { app_.reset(); }
 
 std::unique_ptr<TControlPeer> TQtWidgetSet::CreatePeer(TControl& control) {
   QWidget* parent = control.Parent() ? WidgetOf(*control.Parent()) : nullptr;

@@ -14,6 +14,7 @@ class TQtWidgetSet : public TWidgetSet {
 
   // Raises Exception when no display can be reached; never lets Qt abort the process.
   void Initialize() override;
+  void Finalize() override;
   std::unique_ptr<TControlPeer> CreatePeer(TControl& control) override;
   void RunLoop(TForm& mainForm) override;
   void Terminate() override;

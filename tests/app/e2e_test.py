@@ -1,0 +1,312 @@
+#!/usr/bin/env python3
+"""The real Deterrence binary in a real X server (Xvfb), driven with xdotool and captured
+with ImageMagick, as a user meets it.
+
+Usage: e2e_test.py <path to Deterrence>
+"""
+import ctypes
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+BINARY = None
+MAIN_TITLE = "Quibro's: Probation Violation Deterrence Model after Zorvald"
+
+# Client-area positions of the controls, from the window's layout.
+BOARD = (16, 16)
+RESET = (396 + 28, 25 + 12)
+RUN = (481 + 27, 25 + 12)
+CAUGHT_FIELD = (426 + 24, 200 + 10)
+CELL = 35
+
+# The first reset with the default range, then one period with 5 officers, changes 10 and 5.
+WORKED_STATUS = [2, 2, 2, 0, 2, 2, 1, 1, 1, 1]
+WORKED_PROB = [41, 50, 44, 67, 68, 35, 99, 31, 88, 61]
+RESET_PROB = [51, 60, 54, 67, 78, 45, 94, 26, 83, 56]
+
+
+def red(probability):
+    return ((255 - 2 * probability) % 256, 0, 0)
+
+
+class Image:
+    """A capture decoded from binary PPM."""
+
+    def __init__(self, ppm):
+        parts = ppm.split(maxsplit=4)
+        assert parts[0] == b"P6", parts[0]
+        self.width, self.height = int(parts[1]), int(parts[2])
+        assert int(parts[3]) == 255
+        self.data = parts[4]
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.data[i:i + 3])
+
+    def region(self, x, y, w, h):
+        return b"".join(self.data[3 * ((y + r) * self.width + x):3 * ((y + r) * self.width + x + w)]
+                        for r in range(h))
+
+
+class Display:
+    """One Xvfb server for the whole run. -noreset keeps it from resetting when the last
+    client (a probe such as xdotool) disconnects."""
+
+    def __init__(self):
+        read_fd, write_fd = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
+             "-noreset", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        with os.fdopen(read_fd, "rb") as f:
+            while not number.endswith(b"\n"):
+                chunk = f.read(1)
+                if not chunk:
+                    raise RuntimeError("Xvfb did not start")
+                number += chunk
+        self.name = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.name)
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.env.pop("WAYLAND_DISPLAY", None)
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(10)
+
+    def run(self, *args, check=True):
+        return subprocess.run(list(args), env=self.env, check=check, capture_output=True,
+                              text=True, timeout=30)
+
+
+class XClose:
+    """Asks a window to close the way a window manager's close button does: a
+    WM_DELETE_WINDOW client message."""
+
+    class Event(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
+                    ("pad", ctypes.c_long * 24)]
+
+    @staticmethod
+    def send(display_name, window):
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                   ctypes.c_void_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        dpy = x11.XOpenDisplay(display_name.encode())
+        assert dpy, "cannot open " + display_name
+        event = XClose.Event()
+        event.type = 33  # ClientMessage
+        event.window = window
+        event.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        event.format = 32
+        event.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        event.data[1] = 0  # CurrentTime
+        x11.XSendEvent(dpy, window, 0, 0, ctypes.byref(event))
+        x11.XFlush(dpy)
+        x11.XCloseDisplay(dpy)
+
+
+class Program:
+    """One launch of the program, with the user's actions on it."""
+
+    def __init__(self, display):
+        self.display = display
+        self.proc = subprocess.Popen([BINARY], env=display.env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True)
+        self.window = self.find_window("^" + MAIN_TITLE.replace("'", ".") + "$")
+
+    def find_window(self, pattern, timeout=20):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.proc.poll() is not None:
+                raise AssertionError("the program ended early: " + self.proc.stderr.read())
+            found = self.display.run("xdotool", "search", "--onlyvisible", "--name", pattern,
+                                     check=False).stdout.split()
+            if found:
+                return int(found[0])
+            time.sleep(0.1)
+        raise AssertionError("no window named " + pattern)
+
+    def settle(self):
+        # Lets the program handle what was sent and repaint before looking.
+        time.sleep(0.3)
+
+    def click(self, pos, window=None):
+        self.display.run("xdotool", "mousemove", "--window", str(window or self.window),
+                         str(pos[0]), str(pos[1]), "click", "1")
+        self.settle()
+
+    def type_into(self, pos, text):
+        self.click(pos)
+        self.display.run("xdotool", "key", "ctrl+a")
+        self.display.run("xdotool", "type", "--delay", "20", text)
+        self.settle()
+
+    def capture(self, window=None):
+        out = subprocess.run(["import", "-window", str(window or self.window), "-depth", "8", "ppm:-"],
+                             env=self.display.env, check=True, capture_output=True, timeout=30)
+        return Image(out.stdout)
+
+    def board(self):
+        return self.capture().region(BOARD[0], BOARD[1], 10 * CELL, 10 * CELL)
+
+    def close(self):
+        XClose.send(self.display.name, self.window)
+        return self.proc.wait(10)
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait(10)
+        self.proc.stdout.close()
+        self.proc.stderr.close()
+
+
+def cell_point(k, dx, dy):
+    return (BOARD[0] + CELL * (k % 10) + dx, BOARD[1] + CELL * (k // 10) + dy)
+
+
+class EndToEnd(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.display = Display()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.close()
+
+    def setUp(self):
+        self.program = Program(self.display)
+
+    def tearDown(self):
+        self.program.kill()
+
+    def assert_worked_period(self, image):
+        for k in range(10):
+            centre = image.pixel(*cell_point(k, 17, 17))
+            expected = {2: (0, 0, 0), 1: (255, 255, 255), 0: red(WORKED_PROB[k])}
+            self.assertEqual(centre, expected[WORKED_STATUS[k]], "centre of cell %d" % k)
+            self.assertEqual(image.pixel(*cell_point(k, 2, 2)), red(WORKED_PROB[k]),
+                             "corner of cell %d" % k)
+            self.assertEqual(image.pixel(*cell_point(k, 0, 0)), (0, 0, 0), "outline %d" % k)
+
+    def test_window_opens_with_an_empty_board(self):
+        image = self.program.capture()
+        self.assertEqual((image.width, image.height), (558, 384))
+        for k in range(100):
+            self.assertEqual(image.pixel(*cell_point(k, 17, 17)), (240, 240, 240))
+        geometry = self.display.run("xdotool", "getwindowgeometry", str(self.program.window)).stdout
+        self.assertIn("Position: 146,115", geometry)
+
+    def test_reset_and_run_paint_the_worked_period(self):
+        self.program.click(RESET)
+        image = self.program.capture()
+        for k in range(10):
+            self.assertEqual(image.pixel(*cell_point(k, 17, 17)), red(RESET_PROB[k]))
+        self.program.click(RUN)
+        self.assert_worked_period(self.program.capture())
+        if os.environ.get("E2E_SHOTS"):
+            subprocess.run(["import", "-window", str(self.program.window),
+                            os.path.join(os.environ["E2E_SHOTS"], "worked-period.png")],
+                           env=self.display.env, check=True)
+
+    def test_text_that_is_no_integer_opens_the_error_box_and_the_window_goes_on(self):
+        self.program.click(RESET)
+        before = self.program.board()
+        self.program.type_into(CAUGHT_FIELD, "abc")
+        self.program.click(RUN)
+        box = self.program.find_window("^Deterrence$")
+        self.assertEqual(self.display.run("xdotool", "getwindowname", str(box)).stdout.strip(),
+                         "Deterrence")
+        if os.environ.get("E2E_SHOTS"):
+            subprocess.run(["import", "-window", "root", os.path.join(os.environ["E2E_SHOTS"],
+                            "error-box.png")], env=self.display.env, check=True)
+        # Dismiss with Enter (OK is the box's only button); the pointer gives it the keys.
+        self.display.run("xdotool", "mousemove", "--window", str(box), "5", "5")
+        self.display.run("xdotool", "key", "Return")
+        deadline = time.time() + 10
+        while self.display.run("xdotool", "search", "--onlyvisible", "--name", "^Deterrence$",
+                               check=False).stdout.strip():
+            self.assertLess(time.time(), deadline, "the error box did not close")
+            time.sleep(0.1)
+        self.program.settle()
+        self.assertEqual(self.program.board(), before, "a failed Run changed the board")
+        # The window works as before: the period is the one the failed click never played.
+        self.program.type_into(CAUGHT_FIELD, "10")
+        self.program.click(RUN)
+        self.assert_worked_period(self.program.capture())
+
+    def test_board_survives_being_covered_and_minimised(self):
+        self.program.click(RESET)
+        self.program.click(RUN)
+        before = self.program.board()
+        cover = subprocess.Popen(["xmessage", "-geometry", "500x420+140+110", "covering"],
+                                 env=self.display.env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        try:
+            self.program.find_window("^xmessage$")
+            self.program.settle()
+        finally:
+            cover.kill()
+            cover.wait(10)
+        self.program.settle()
+        self.assertEqual(self.program.board(), before, "the board changed after being covered")
+        self.display.run("xdotool", "windowunmap", "--sync", str(self.program.window))
+        self.display.run("xdotool", "windowmap", "--sync", str(self.program.window))
+        self.program.settle()
+        self.assertEqual(self.program.board(), before, "the board changed after being hidden")
+
+    def test_same_clicks_give_the_same_pictures_in_every_launch(self):
+        pictures = []
+        for launch in range(2):
+            if launch:
+                self.assertEqual(self.program.close(), 0)
+                self.program = Program(self.display)
+            self.program.click(RESET)
+            self.program.click(RUN)
+            self.program.click(RUN)
+            pictures.append(self.program.board())
+        self.assertEqual(pictures[0], pictures[1])
+
+    def test_closing_the_window_exits_with_zero(self):
+        self.program.click(RESET)
+        self.assertEqual(self.program.close(), 0)
+        self.assertEqual(self.program.proc.stderr.read(), "")
+
+
+class WithoutDisplay(unittest.TestCase):
+    def check_fails_cleanly(self, env):
+        result = subprocess.run([BINARY], env=env, capture_output=True, text=True, timeout=30)
+        self.assertEqual(result.returncode, 1)
+        lines = result.stderr.splitlines()
+        self.assertEqual(len(lines), 1, result.stderr)
+        self.assertIn("display", lines[0])
+        self.assertIn("xvfb-run", lines[0])
+
+    def test_no_display_set(self):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        self.check_fails_cleanly(env)
+
+    def test_display_that_cannot_be_reached(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        env["DISPLAY"] = ":987"
+        self.check_fails_cleanly(env)
+
+
+if __name__ == "__main__":
+    BINARY = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
