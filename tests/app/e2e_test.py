@@ -249,7 +249,7 @@ class EndToEnd(unittest.TestCase):
         self.program.click(RUN)
         self.assert_worked_period(self.program.capture())
 
-    def test_board_survives_being_covered_and_minimised(self):
+    def test_board_survives_being_covered_hidden_and_resized(self):
         self.program.click(RESET)
         self.program.click(RUN)
         before = self.program.board()
@@ -268,6 +268,16 @@ class EndToEnd(unittest.TestCase):
         self.display.run("xdotool", "windowmap", "--sync", str(self.program.window))
         self.program.settle()
         self.assertEqual(self.program.board(), before, "the board changed after being hidden")
+        # Resized, the controls stay where they were and the board is still there.
+        self.display.run("xdotool", "windowsize", "--sync", str(self.program.window), "700", "450")
+        self.program.settle()
+        image = self.program.capture()
+        self.assertEqual((image.width, image.height), (700, 450))
+        self.assertEqual(image.region(BOARD[0], BOARD[1], 10 * CELL, 10 * CELL), before,
+                         "the board changed after a resize")
+        self.assertEqual(image.pixel(600, 420), (240, 240, 240))
+        self.program.click(RUN)  # the buttons are where they were
+        self.assertNotEqual(self.program.board(), before)
 
     def test_same_clicks_give_the_same_pictures_in_every_launch(self):
         pictures = []
