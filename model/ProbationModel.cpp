@@ -45,6 +45,5 @@ void ResetModel(std::int32_t minProb, std::int32_t maxProb) {
 
 void RunPeriod(std::int32_t numberOfOfficers, std::int32_t caughtProbChange,
                std::int32_t notCaughtProbChange) {
-  RunPeriod(ProbationModel, RandomSource, numberOfOfficers, caughtProbChange,
-            notCaughtProbChange);
+  RunPeriod(ProbationModel, RandomSource, numberOfOfficers, caughtProbChange, notCaughtProbChange);
 }

@@ -1,6 +1,7 @@
 // The root classes: objects, owned components, events, and values read from a form description.
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,11 +22,11 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 struct TPropertyValue {
   enum TKind { Integer, Text, Identifier, Boolean, Set };
   TKind Kind = Integer;
-  long long Int = 0;               // Integer
-  String Str;                      // Text, or the name of an Identifier
-  bool Bool = false;               // Boolean
-  std::vector<String> Items;       // Set
-  int Line = 0;                    // where it stands in the description
+  long long Int = 0;          // Integer
+  String Str;                 // Text, or the name of an Identifier
+  bool Bool = false;          // Boolean
+  std::vector<String> Items;  // Set
+  int Line = 0;               // where it stands in the description
 };
 
 // A property that tells its owner when a new value is stored, so that a peer can mirror it.
@@ -87,3 +88,14 @@ int IntegerValue(const String& property, const TPropertyValue& value);
 String TextValue(const String& property, const TPropertyValue& value);
 bool BooleanValue(const String& property, const TPropertyValue& value);
 String IdentifierValue(const String& property, const TPropertyValue& value);
+
+// The value of an identifier from the names a property accepts.
+template <class E>
+E EnumValue(const String& property, const TPropertyValue& value,
+            std::initializer_list<std::pair<const char*, E>> names) {
+  const String name = IdentifierValue(property, value);
+  for (const auto& [text, e] : names) {
+    if (name == text) return e;
+  }
+  throw Exception("property " + property + " has no value " + name);
+}

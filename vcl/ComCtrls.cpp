@@ -40,23 +40,26 @@ void TTrackBar::SetPosition(int value) {
 void TTrackBar::PositionFromPeer(int value) { position_ = Clamp(value); }
 
 bool TTrackBar::SetProperty(const String& name, const TPropertyValue& value) {
-  if (name == "Min") SetMin(IntegerValue(name, value));
-  else if (name == "Max") SetMax(IntegerValue(name, value));
-  else if (name == "Position") SetPosition(IntegerValue(name, value));
-  else if (name == "Frequency") Frequency = IntegerValue(name, value);
-  else if (name == "LineSize") LineSize = IntegerValue(name, value);
-  else if (name == "PageSize") PageSize = IntegerValue(name, value);
-  else if (name == "Orientation") {
-    const String v = IdentifierValue(name, value);
-    if (v == "trHorizontal") Orientation = trHorizontal;
-    else if (v == "trVertical") Orientation = trVertical;
-    else throw Exception("unknown orientation " + v);
+  if (name == "Min") {
+    SetMin(IntegerValue(name, value));
+  } else if (name == "Max") {
+    SetMax(IntegerValue(name, value));
+  } else if (name == "Position") {
+    SetPosition(IntegerValue(name, value));
+  } else if (name == "Frequency") {
+    Frequency = IntegerValue(name, value);
+  } else if (name == "LineSize") {
+    LineSize = IntegerValue(name, value);
+  } else if (name == "PageSize") {
+    PageSize = IntegerValue(name, value);
+  } else if (name == "Orientation") {
+    Orientation =
+        EnumValue(name, value,
+                  {std::pair{"trHorizontal", trHorizontal}, std::pair{"trVertical", trVertical}});
   } else if (name == "TickMarks") {
-    const String v = IdentifierValue(name, value);
-    if (v == "tmBottomRight") TickMarks = tmBottomRight;
-    else if (v == "tmTopLeft") TickMarks = tmTopLeft;
-    else if (v == "tmBoth") TickMarks = tmBoth;
-    else throw Exception("unknown tick marks " + v);
+    TickMarks = EnumValue(name, value,
+                          {std::pair{"tmBottomRight", tmBottomRight},
+                           std::pair{"tmTopLeft", tmTopLeft}, std::pair{"tmBoth", tmBoth}});
   } else {
     return TWinControl::SetProperty(name, value);
   }

@@ -55,13 +55,21 @@ void TControl::Changed() {
 }
 
 bool TControl::SetProperty(const String& name, const TPropertyValue& value) {
-  if (name == "Left") Left = IntegerValue(name, value);
-  else if (name == "Top") Top = IntegerValue(name, value);
-  else if (name == "Width") Width = IntegerValue(name, value);
-  else if (name == "Height") Height = IntegerValue(name, value);
-  else if (name == "Visible") Visible = BooleanValue(name, value);
-  else if (name == "Enabled") Enabled = BooleanValue(name, value);
-  else return TComponent::SetProperty(name, value);
+  if (name == "Left") {
+    Left = IntegerValue(name, value);
+  } else if (name == "Top") {
+    Top = IntegerValue(name, value);
+  } else if (name == "Width") {
+    Width = IntegerValue(name, value);
+  } else if (name == "Height") {
+    Height = IntegerValue(name, value);
+  } else if (name == "Visible") {
+    Visible = BooleanValue(name, value);
+  } else if (name == "Enabled") {
+    Enabled = BooleanValue(name, value);
+  } else {
+    return TComponent::SetProperty(name, value);
+  }
   return true;
 }
 
@@ -91,9 +99,13 @@ void TWinControl::CreatePeers(TWidgetSet& widgetSet) {
 }
 
 bool TWinControl::SetProperty(const String& name, const TPropertyValue& value) {
-  if (name == "TabOrder") TabOrder = IntegerValue(name, value);
-  else if (name == "TabStop") TabStop = BooleanValue(name, value);
-  else return TControl::SetProperty(name, value);
+  if (name == "TabOrder") {
+    TabOrder = IntegerValue(name, value);
+  } else if (name == "TabStop") {
+    TabStop = BooleanValue(name, value);
+  } else {
+    return TControl::SetProperty(name, value);
+  }
   return true;
 }
 

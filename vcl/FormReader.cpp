@@ -18,7 +18,7 @@ namespace {
 
 struct Token {
   enum TKind { End, Name, Number, Text, Symbol } Kind = End;
-  String Str;       // Name, Text, or the Symbol's character
+  String Str;  // Name, Text, or the Symbol's character
   long long Int = 0;
   int Line = 1;
 };
@@ -70,9 +70,7 @@ class Lexer {
   }
 
  private:
-  static bool IsNameChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-  }
+  static bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
   void SkipBlanks() {
     while (pos_ < text_.size()) {

@@ -24,9 +24,8 @@ TControl* Make(TComponent* owner) {
 
 const std::map<String, Factory>& ControlClasses() {
   static const std::map<String, Factory> classes = {
-      {"TButton", &Make<TButton>},   {"TEdit", &Make<TEdit>},
-      {"TLabel", &Make<TLabel>},     {"TPaintBox", &Make<TPaintBox>},
-      {"TTrackBar", &Make<TTrackBar>},
+      {"TButton", &Make<TButton>},     {"TEdit", &Make<TEdit>},         {"TLabel", &Make<TLabel>},
+      {"TPaintBox", &Make<TPaintBox>}, {"TTrackBar", &Make<TTrackBar>},
   };
   return classes;
 }
@@ -73,7 +72,7 @@ class TFormReader {
     try {
       known = control.SetProperty(p.Name, p.Value);
     } catch (const Exception& e) {
-      FailAt(p.Value.Line, obj.Name + "." + e.Message);
+      FailAt(p.Value.Line, obj.Name + ": " + e.Message);
     }
     if (!known) FailAt(p.Value.Line, obj.ClassName + " has no property " + p.Name);
   }
@@ -127,48 +126,52 @@ const TPublished& TForm::Published() const {
 void TForm::ReadDescription() { TFormReader(*this).Read(ParseFormDescription(Description())); }
 
 bool TForm::SetProperty(const String& name, const TPropertyValue& value) {
-  if (name == "Caption") Caption = TextValue(name, value);
-  else if (name == "ClientWidth") ClientWidth = IntegerValue(name, value);
-  else if (name == "ClientHeight") ClientHeight = IntegerValue(name, value);
-  else if (name == "Color") {
-    const String c = IdentifierValue(name, value);
-    if (c == "clBtnFace") Color = clBtnFace;
-    else if (c == "clWhite") Color = clWhite;
-    else if (c == "clBlack") Color = clBlack;
-    else throw Exception("Color: unknown colour " + c);
+  if (name == "Caption") {
+    Caption = TextValue(name, value);
+  } else if (name == "ClientWidth") {
+    ClientWidth = IntegerValue(name, value);
+  } else if (name == "ClientHeight") {
+    ClientHeight = IntegerValue(name, value);
+  } else if (name == "Color") {
+    Color = EnumValue(name, value,
+                      {std::pair{"clBtnFace", clBtnFace}, std::pair{"clWhite", clWhite},
+                       std::pair{"clBlack", clBlack}});
   } else if (name == "Position") {
-    const String p = IdentifierValue(name, value);
-    if (p == "poDesigned") Position = poDesigned;
-    else if (p == "poDefault") Position = poDefault;
-    else if (p == "poDefaultPosOnly") Position = poDefaultPosOnly;
-    else if (p == "poDefaultSizeOnly") Position = poDefaultSizeOnly;
-    else if (p == "poScreenCenter") Position = poScreenCenter;
-    else throw Exception("Position: unknown position " + p);
-  } else if (name == "Font.Name") Font.Name = TextValue(name, value);
-  else if (name == "Font.Height") Font.Height = IntegerValue(name, value);
-  else if (name == "Font.Color") {
-    const String c = IdentifierValue(name, value);
-    if (c != "clWindowText" && c != "clBlack") throw Exception("Font.Color: unknown colour " + c);
-    Font.Color = clWindowText;
+    Position = EnumValue(name, value,
+                         {std::pair{"poDesigned", poDesigned}, std::pair{"poDefault", poDefault},
+                          std::pair{"poDefaultPosOnly", poDefaultPosOnly},
+                          std::pair{"poDefaultSizeOnly", poDefaultSizeOnly},
+                          std::pair{"poScreenCenter", poScreenCenter}});
+  } else if (name == "Font.Name") {
+    Font.Name = TextValue(name, value);
+  } else if (name == "Font.Height") {
+    Font.Height = IntegerValue(name, value);
+  } else if (name == "Font.Color") {
+    Font.Color = EnumValue(
+        name, value, {std::pair{"clWindowText", clWindowText}, std::pair{"clBlack", clBlack}});
   } else if (name == "Font.Charset") {
-    if (IdentifierValue(name, value) != "DEFAULT_CHARSET") {
-      throw Exception("Font.Charset: only DEFAULT_CHARSET is supported");
-    }
-    Font.Charset = 1;
+    Font.Charset = EnumValue(name, value, {std::pair{"DEFAULT_CHARSET", 1}});
   } else if (name == "Font.Style") {
-    if (value.Kind != TPropertyValue::Set) throw Exception("Font.Style needs a set");
+    if (value.Kind != TPropertyValue::Set) throw Exception("property Font.Style needs a set");
     Font.Style.clear();
-    for (const String& s : value.Items) {
-      if (s == "fsBold") Font.Style.push_back(fsBold);
-      else if (s == "fsItalic") Font.Style.push_back(fsItalic);
-      else if (s == "fsUnderline") Font.Style.push_back(fsUnderline);
-      else if (s == "fsStrikeOut") Font.Style.push_back(fsStrikeOut);
-      else throw Exception("Font.Style: unknown style " + s);
+    for (const String& item : value.Items) {
+      TPropertyValue element;
+      element.Kind = TPropertyValue::Identifier;
+      element.Str = item;
+      Font.Style.push_back(EnumValue(
+          name, element,
+          {std::pair{"fsBold", fsBold}, std::pair{"fsItalic", fsItalic},
+           std::pair{"fsUnderline", fsUnderline}, std::pair{"fsStrikeOut", fsStrikeOut}}));
     }
-  } else if (name == "PixelsPerInch") PixelsPerInch = IntegerValue(name, value);
-  else if (name == "TextHeight") TextHeight = IntegerValue(name, value);
-  else if (name == "OldCreateOrder") BooleanValue(name, value);
-  else return TWinControl::SetProperty(name, value);
+  } else if (name == "PixelsPerInch") {
+    PixelsPerInch = IntegerValue(name, value);
+  } else if (name == "TextHeight") {
+    TextHeight = IntegerValue(name, value);
+  } else if (name == "OldCreateOrder") {
+    BooleanValue(name, value);  // accepted for compatibility; creation order is fixed
+  } else {
+    return TWinControl::SetProperty(name, value);
+  }
   return true;
 }
 

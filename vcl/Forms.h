@@ -14,7 +14,7 @@ class TFont {
   String Name = "Tahoma";
   int Height = -11;  // negative: the character height in pixels, without internal leading
   TColor Color = clWindowText;
-  int Charset = 1;   // DEFAULT_CHARSET
+  int Charset = 1;  // DEFAULT_CHARSET
   std::vector<TFontStyle> Style;
 };
 

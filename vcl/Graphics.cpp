@@ -124,7 +124,8 @@ class InscribedEllipse {
 TPixelSurface::TPixelSurface(int width, int height, TColor fill)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), ToStored(fill)) {}
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_),
+              ToStored(fill)) {}
 
 TColor TPixelSurface::Pixel(int x, int y) const {
   if (x < 0 || x >= width_ || y < 0 || y >= height_)
@@ -133,7 +134,9 @@ TColor TPixelSurface::Pixel(int x, int y) const {
                             static_cast<std::size_t>(x)]);
 }
 
-void TPixelSurface::Fill(TColor color) { std::fill(pixels_.begin(), pixels_.end(), ToStored(color)); }
+void TPixelSurface::Fill(TColor color) {
+  std::fill(pixels_.begin(), pixels_.end(), ToStored(color));
+}
 
 void TPixelSurface::FillSpan(int x1, int x2, int y, TColor color) {
   if (y < 0 || y >= height_) return;

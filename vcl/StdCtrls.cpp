@@ -7,8 +7,11 @@ TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner), Text("", ChangeHook()) {
 }
 
 bool TEdit::SetProperty(const String& name, const TPropertyValue& value) {
-  if (name == "Text") Text = TextValue(name, value);
-  else return TWinControl::SetProperty(name, value);
+  if (name == "Text") {
+    Text = TextValue(name, value);
+  } else {
+    return TWinControl::SetProperty(name, value);
+  }
   return true;
 }
 
@@ -22,10 +25,15 @@ TButton::TButton(TComponent* AOwner)
 }
 
 bool TButton::SetProperty(const String& name, const TPropertyValue& value) {
-  if (name == "Caption") Caption = TextValue(name, value);
-  else if (name == "Default") Default = BooleanValue(name, value);
-  else if (name == "Cancel") Cancel = BooleanValue(name, value);
-  else return TWinControl::SetProperty(name, value);
+  if (name == "Caption") {
+    Caption = TextValue(name, value);
+  } else if (name == "Default") {
+    Default = BooleanValue(name, value);
+  } else if (name == "Cancel") {
+    Cancel = BooleanValue(name, value);
+  } else {
+    return TWinControl::SetProperty(name, value);
+  }
   return true;
 }
 
@@ -44,8 +52,12 @@ TLabel::TLabel(TComponent* AOwner)
 }
 
 bool TLabel::SetProperty(const String& name, const TPropertyValue& value) {
-  if (name == "Caption") Caption = TextValue(name, value);
-  else if (name == "AutoSize") AutoSize = BooleanValue(name, value);
-  else return TGraphicControl::SetProperty(name, value);
+  if (name == "Caption") {
+    Caption = TextValue(name, value);
+  } else if (name == "AutoSize") {
+    AutoSize = BooleanValue(name, value);
+  } else {
+    return TGraphicControl::SetProperty(name, value);
+  }
   return true;
 }

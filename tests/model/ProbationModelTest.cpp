@@ -171,10 +171,8 @@ TEST_F(Fresh, NoOfficersMeansNobodyIsCaught) {
     RunPeriod(m, s, officers, 10, 5);
     EXPECT_EQ(m.NumberOfOfficers, officers);
     EXPECT_EQ(m.OfficersLeft, officers);
-    EXPECT_EQ(std::count(m.ProbationerStatus.begin(), m.ProbationerStatus.end(), StatusCaught),
-              0);
-    EXPECT_EQ(std::count(m.ProbationerStatus.begin(), m.ProbationerStatus.end(),
-                         StatusViolated),
+    EXPECT_EQ(std::count(m.ProbationerStatus.begin(), m.ProbationerStatus.end(), StatusCaught), 0);
+    EXPECT_EQ(std::count(m.ProbationerStatus.begin(), m.ProbationerStatus.end(), StatusViolated),
               62);
   }
 }
@@ -217,8 +215,7 @@ TEST_F(Fresh, StrictBoundsAndUnclampedChanges) {
     m.ViolationProb.fill(c.prob);         // ... then put the probabilities back
     RunPeriod(m, source, c.officers, c.caughtChange, c.notCaughtChange);
     EXPECT_EQ(m.ViolationProb[0], c.expected)
-        << "min " << c.min << " max " << c.max << " prob " << c.prob << " officers "
-        << c.officers;
+        << "min " << c.min << " max " << c.max << " prob " << c.prob << " officers " << c.officers;
   }
 }
 

@@ -22,8 +22,7 @@ TEST(RandomSource, StartsFromTheFixedState) {
 
 TEST(RandomSource, FirstDrawsAfterStart) {
   EXPECT_EQ(Draws(StartRandomSource(), 100, 3), (std::vector<std::int32_t>{49, 4, 86}));
-  EXPECT_EQ(Draws(StartRandomSource(), 91, 6),
-            (std::vector<std::int32_t>{46, 55, 49, 62, 73, 40}));
+  EXPECT_EQ(Draws(StartRandomSource(), 91, 6), (std::vector<std::int32_t>{46, 55, 49, 62, 73, 40}));
 }
 
 TEST(RandomSource, MatchesTheSplitWordStep) {

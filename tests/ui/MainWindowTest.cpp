@@ -29,13 +29,9 @@ struct MainWindow : ::testing::Test {
     SafeCall(button, [button] { button->Click(); });
   }
   static TColor At(int x, int y) { return Form1->PaintBox1->Surface().Pixel(x, y); }
-  static TColor CellCentre(int k) {
-    return At(CellSize * (k % 10) + 17, CellSize * (k / 10) + 17);
-  }
+  static TColor CellCentre(int k) { return At(CellSize * (k % 10) + 17, CellSize * (k / 10) + 17); }
   // Inside the square but outside both discs.
-  static TColor CellCorner(int k) {
-    return At(CellSize * (k % 10) + 2, CellSize * (k / 10) + 2);
-  }
+  static TColor CellCorner(int k) { return At(CellSize * (k % 10) + 2, CellSize * (k / 10) + 2); }
   static TColor Red(std::int32_t probability) { return RGB(RedIntensity(probability), 0, 0); }
 };
 
@@ -106,8 +102,8 @@ TEST_F(MainWindow, LayoutComesFromTheDescription) {
   EXPECT_EQ(Form1->Label5->Caption(), "Number Of Probation  Officers");
 
   const std::vector<TWinControl*> expectedTabs = {
-      Form1->TrackBarMinProb,      Form1->TrackBarMaxProb, Form1->EditCaughtProbChange,
-      Form1->EditNotCaughtProbChange, Form1->ButtonRun,    Form1->ButtonReset,
+      Form1->TrackBarMinProb,         Form1->TrackBarMaxProb, Form1->EditCaughtProbChange,
+      Form1->EditNotCaughtProbChange, Form1->ButtonRun,       Form1->ButtonReset,
       Form1->EditNumberOfOfficers};
   EXPECT_EQ(Form1->TabList(), expectedTabs);
 }
@@ -175,7 +171,7 @@ TEST_F(MainWindow, WorkedPeriodIsPaintedCellByCell) {
   }
   // An uncaught one: white inside a black outline, red around it.
   const int x6 = CellSize * 6;
-  EXPECT_EQ(At(x6 + 3, 17), clBlack);   // the disc's left edge
+  EXPECT_EQ(At(x6 + 3, 17), clBlack);  // the disc's left edge
   EXPECT_EQ(At(x6 + 4, 17), clWhite);
   EXPECT_EQ(At(x6 + 31, 17), clBlack);  // its right edge (x + 32 is excluded)
   EXPECT_EQ(At(x6 + 32, 17), Red(99));
@@ -222,8 +218,7 @@ TEST_F(MainWindow, TextThatIsNoIntegerShowsTheErrorAndChangesNothing) {
     EXPECT_EQ(ProbationModel, modelBefore) << c.text;
     EXPECT_EQ(RandomSource.State, sourceBefore.State) << c.text;
     const TPixelSurface& after = Form1->PaintBox1->Surface();
-    EXPECT_TRUE(std::equal(after.Bits(), after.Bits() + 350 * 350, pictureBefore.Bits()))
-        << c.text;
+    EXPECT_TRUE(std::equal(after.Bits(), after.Bits() + 350 * 350, pictureBefore.Bits())) << c.text;
     edit->Text = saved;
   }
   // The window goes on working.

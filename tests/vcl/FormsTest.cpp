@@ -5,13 +5,13 @@
 #include <memory>
 #include <stdexcept>
 
+#include "TestForm.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/FormReader.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/headless/HeadlessWidgetSet.h"
-#include "TestForm.h"
 
 namespace {
 
@@ -122,9 +122,8 @@ TEST(ShowException, AddsAFullStopOnlyAfterCharactersAboveIt) {
     const char* shown;
   };
   const Case cases[] = {
-      {"abc", "abc."}, {"abc.", "abc."}, {"", ""},        {"wow!", "wow!"},
-      {"a-", "a-"},    {"a/", "a/."},    {"12", "12."},   {"x'", "x'"},
-      {"\xC3\xA9", "\xC3\xA9."},
+      {"abc", "abc."}, {"abc.", "abc."}, {"", ""},     {"wow!", "wow!"},          {"a-", "a-"},
+      {"a/", "a/."},   {"12", "12."},    {"x'", "x'"}, {"\xC3\xA9", "\xC3\xA9."},
   };
   for (const Case& c : cases) {
     Headless().MessageBoxes.clear();
@@ -153,10 +152,11 @@ struct BadCase {
 TEST_F(FormFixture, FaultyDescriptionsNameTheLine) {
   const std::string head = "object TestForm: TTestForm\n";
   const BadCase cases[] = {
-      {"unknown class", head + "  object Go: TCheckBox\n  end\nend\n", 2, "unknown class TCheckBox"},
+      {"unknown class", head + "  object Go: TCheckBox\n  end\nend\n", 2,
+       "unknown class TCheckBox"},
       {"unknown property", head + "  Colour = clBtnFace\nend\n", 2, "no property Colour"},
-      {"unknown control property",
-       head + "  object Go: TButton\n    Text = 'x'\n  end\nend\n", 3, "no property Text"},
+      {"unknown control property", head + "  object Go: TButton\n    Text = 'x'\n  end\nend\n", 3,
+       "no property Text"},
       {"unknown field", head + "  object Other: TButton\n  end\nend\n", 2, "no field Other"},
       {"field of another class", head + "  object Go: TEdit\n  end\nend\n", 2, "not of class"},
       {"unknown handler", head + "  object Go: TButton\n    OnClick = Nope\n  end\nend\n", 3,
@@ -177,8 +177,8 @@ TEST_F(FormFixture, FaultyDescriptionsNameTheLine) {
       {"unknown identifier", head + "  Position = poSomewhere\nend\n", 2, "poSomewhere"},
       {"number too large", head + "  Left = 99999999999\nend\n", 2, "too large"},
       {"bad character", head + "  Left = 1 ?\nend\n", 2, "unexpected character"},
-      {"duplicate name",
-       head + "  object Go: TButton\n  end\n  object Go: TButton\n  end\nend\n", 4, "second"},
+      {"duplicate name", head + "  object Go: TButton\n  end\n  object Go: TButton\n  end\nend\n",
+       4, "second"},
       {"a label holding a control",
        head + "  object Note: TLabel\n    object Go: TButton\n    end\n  end\nend\n", 3,
        "cannot hold"},

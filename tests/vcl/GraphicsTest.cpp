@@ -1,5 +1,3 @@
-#include "vcl/Graphics.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "vcl/Graphics.h"
 
 namespace {
 
@@ -67,9 +67,12 @@ struct ColourCase {
 
 TEST(PixelSurface, ColoursRoundTripAndAreStoredAsOpaqueRgbWords) {
   const ColourCase cases[] = {
-      {RGB(0x12, 0x34, 0x56), 0xFF123456u}, {clRed, 0xFFFF0000u},
-      {RGB(0, 0xFF, 0), 0xFF00FF00u},       {RGB(0, 0, 0xFF), 0xFF0000FFu},
-      {clBlack, 0xFF000000u},               {clWhite, 0xFFFFFFFFu},
+      {RGB(0x12, 0x34, 0x56), 0xFF123456u},
+      {clRed, 0xFFFF0000u},
+      {RGB(0, 0xFF, 0), 0xFF00FF00u},
+      {RGB(0, 0, 0xFF), 0xFF0000FFu},
+      {clBlack, 0xFF000000u},
+      {clWhite, 0xFFFFFFFFu},
       {clBtnFace, 0xFFF0F0F0u},
   };
   for (const ColourCase& c : cases) {
@@ -99,7 +102,8 @@ TEST(PixelSurface, PixelsAreStoredRowAfterRow) {
   TPixelSurface s(4, 3, clBlack);
   EXPECT_EQ(s.BytesPerLine(), 16);
   s.FillSpan(2, 3, 1, clWhite);
-  for (int i = 0; i < 12; ++i) EXPECT_EQ(s.Bits()[i], i == 1 * 4 + 2 ? 0xFFFFFFFFu : 0xFF000000u) << i;
+  for (int i = 0; i < 12; ++i)
+    EXPECT_EQ(s.Bits()[i], i == 1 * 4 + 2 ? 0xFFFFFFFFu : 0xFF000000u) << i;
   EXPECT_EQ(s.Pixel(2, 1), clWhite);
   EXPECT_EQ(s.Pixel(1, 2), clBlack);
 }
@@ -110,10 +114,17 @@ TEST(PixelSurface, FillSpanPaintsHalfOpenRangeClippedToTheSurface) {
     const char* Row1;  // row 1 of a 6x3 surface afterwards; rows 0 and 2 stay untouched
   };
   const Case cases[] = {
-      {1, 4, 1, ".PPP.."},     {0, 6, 1, "PPPPPP"},   {-5, 2, 1, "PP...."},
-      {4, 100, 1, "....PP"},   {INT_MIN, INT_MAX, 1, "PPPPPP"},
-      {3, 3, 1, "......"},     {4, 2, 1, "......"},   {6, 9, 1, "......"},
-      {-9, 0, 1, "......"},    {0, 6, -1, "......"},  {0, 6, 3, "......"},
+      {1, 4, 1, ".PPP.."},
+      {0, 6, 1, "PPPPPP"},
+      {-5, 2, 1, "PP...."},
+      {4, 100, 1, "....PP"},
+      {INT_MIN, INT_MAX, 1, "PPPPPP"},
+      {3, 3, 1, "......"},
+      {4, 2, 1, "......"},
+      {6, 9, 1, "......"},
+      {-9, 0, 1, "......"},
+      {0, 6, -1, "......"},
+      {0, 6, 3, "......"},
       {0, 6, INT_MIN, "......"},
   };
   for (const Case& c : cases) {
@@ -173,28 +184,29 @@ TEST(Rectangle, ExcludesRightAndBottomEdgesAndFillsInside) {
 
 TEST(Rectangle, MatchesPixelRuleForSmallSwappedAndClippedBoxes) {
   const Corners boxes[] = {
-      {2, 2, 3, 3},      // 1x1: one pen pixel
-      {2, 2, 4, 4},      // 2x2: all outline
-      {1, 2, 2, 7},      // 1 wide
-      {1, 2, 8, 3},      // 1 high
-      {2, 1, 5, 4},      // 3x3: one brush pixel
-      {7, 6, 2, 1},      // both corners swapped
-      {7, 1, 2, 6},      // x swapped only
-      {2, 6, 7, 1},      // y swapped only
-      {-3, -2, 4, 3},    // over the top-left edges
-      {6, 5, 15, 12},    // over the bottom-right edges
-      {-5, 3, 20, 6},    // wider than the surface
-      {0, 0, 10, 8},     // exactly the surface
-      {-1, -1, 11, 9},   // one pixel bigger than the surface all round
-      {10, 0, 15, 8},    // just beyond the right edge
-      {-6, -6, 0, 0},    // just beyond the top-left corner
-      {3, 3, 3, 7},      // empty: zero width
-      {3, 3, 7, 3},      // empty: zero height
+      {2, 2, 3, 3},     // 1x1: one pen pixel
+      {2, 2, 4, 4},     // 2x2: all outline
+      {1, 2, 2, 7},     // 1 wide
+      {1, 2, 8, 3},     // 1 high
+      {2, 1, 5, 4},     // 3x3: one brush pixel
+      {7, 6, 2, 1},     // both corners swapped
+      {7, 1, 2, 6},     // x swapped only
+      {2, 6, 7, 1},     // y swapped only
+      {-3, -2, 4, 3},   // over the top-left edges
+      {6, 5, 15, 12},   // over the bottom-right edges
+      {-5, 3, 20, 6},   // wider than the surface
+      {0, 0, 10, 8},    // exactly the surface
+      {-1, -1, 11, 9},  // one pixel bigger than the surface all round
+      {10, 0, 15, 8},   // just beyond the right edge
+      {-6, -6, 0, 0},   // just beyond the top-left corner
+      {3, 3, 3, 7},     // empty: zero width
+      {3, 3, 7, 3},     // empty: zero height
       {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
       {INT_MAX, INT_MAX, INT_MIN, 4},
   };
   for (const Corners& c : boxes) {
-    SCOPED_TRACE(testing::Message() << "(" << c.X1 << "," << c.Y1 << ")-(" << c.X2 << "," << c.Y2 << ")");
+    SCOPED_TRACE(testing::Message()
+                 << "(" << c.X1 << "," << c.Y1 << ")-(" << c.X2 << "," << c.Y2 << ")");
     Scene s(10, 8);
     s.Canvas.Rectangle(c.X1, c.Y1, c.X2, c.Y2);
     for (int y = 0; y < 8; ++y)
@@ -210,16 +222,20 @@ struct StyleCase {
 };
 
 const StyleCase kStyleCases[] = {
-    {psSolid, bsSolid,
+    {psSolid,
+     bsSolid,
      {"PPPPP", "PBBBP", "PBBBP", "PBBBP", "PPPPP"},
      {".PPP.", "PBBBP", "PBBBP", "PBBBP", ".PPP."}},
-    {psClear, bsSolid,
+    {psClear,
+     bsSolid,
      {"BBBBB", "BBBBB", "BBBBB", "BBBBB", "BBBBB"},
      {".BBB.", "BBBBB", "BBBBB", "BBBBB", ".BBB."}},
-    {psSolid, bsClear,
+    {psSolid,
+     bsClear,
      {"PPPPP", "P...P", "P...P", "P...P", "PPPPP"},
      {".PPP.", "P...P", "P...P", "P...P", ".PPP."}},
-    {psClear, bsClear,
+    {psClear,
+     bsClear,
      {".....", ".....", ".....", ".....", "....."},
      {".....", ".....", ".....", ".....", "....."}},
 };
@@ -320,7 +336,8 @@ TEST(Ellipse, SwappedCornersDrawTheSameShape) {
   const Corners c{2, 3, 17, 12};
   Scene straight(20, 15);
   straight.Canvas.Ellipse(c.X1, c.Y1, c.X2, c.Y2);
-  const Corners swaps[] = {{c.X2, c.Y2, c.X1, c.Y1}, {c.X2, c.Y1, c.X1, c.Y2}, {c.X1, c.Y2, c.X2, c.Y1}};
+  const Corners swaps[] = {
+      {c.X2, c.Y2, c.X1, c.Y1}, {c.X2, c.Y1, c.X1, c.Y2}, {c.X1, c.Y2, c.X2, c.Y1}};
   for (const Corners& w : swaps) {
     Scene swapped(20, 15);
     swapped.Canvas.Ellipse(w.X1, w.Y1, w.X2, w.Y2);
@@ -354,13 +371,15 @@ TEST(Ellipse, HugeBoxesAreExact) {
     SCOPED_TRACE("the whole int plane: the surface sits in the middle of the inside");
     Scene s(8, 8);
     s.Canvas.Ellipse(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
-    for (int y = 0; y < 8; ++y) EXPECT_EQ(Runs(s.Surface, y), (std::vector<std::pair<TColor, int>>{{kBrush, 8}}));
+    for (int y = 0; y < 8; ++y)
+      EXPECT_EQ(Runs(s.Surface, y), (std::vector<std::pair<TColor, int>>{{kBrush, 8}}));
   }
   {
     SCOPED_TRACE("6 wide, int-range tall: only the side columns are outline");
     Scene s(6, 4);
     s.Canvas.Ellipse(0, INT_MIN, 6, INT_MAX);
-    EXPECT_EQ(Picture(s.Surface), (std::vector<std::string>{"PBBBBP", "PBBBBP", "PBBBBP", "PBBBBP"}));
+    EXPECT_EQ(Picture(s.Surface),
+              (std::vector<std::string>{"PBBBBP", "PBBBBP", "PBBBBP", "PBBBBP"}));
   }
   {
     SCOPED_TRACE("int-range wide, 3 high: only the top and bottom rows are outline");
@@ -378,10 +397,12 @@ TEST(Ellipse, HugeBoxesAreExact) {
     SCOPED_TRACE("the top of an ellipse 2e9 wide");
     Scene s(80000, 2);
     s.Canvas.Ellipse(-1000000000, -1, 1000000000, 1900000001);
-    EXPECT_EQ(Runs(s.Surface, 0), (std::vector<std::pair<TColor, int>>{
-                                      {kBrush, 32444}, {kPen, 56195 - 32444}, {kBack, 80000 - 56195}}));
-    EXPECT_EQ(Runs(s.Surface, 1), (std::vector<std::pair<TColor, int>>{
-                                      {kBrush, 56195}, {kPen, 72548 - 56195}, {kBack, 80000 - 72548}}));
+    EXPECT_EQ(Runs(s.Surface, 0),
+              (std::vector<std::pair<TColor, int>>{
+                  {kBrush, 32444}, {kPen, 56195 - 32444}, {kBack, 80000 - 56195}}));
+    EXPECT_EQ(Runs(s.Surface, 1),
+              (std::vector<std::pair<TColor, int>>{
+                  {kBrush, 56195}, {kPen, 72548 - 56195}, {kBack, 80000 - 72548}}));
   }
   {
     // Chosen so that the top row's last pixel is a near tie: with W = 1,970,612,150 and
@@ -391,16 +412,19 @@ TEST(Ellipse, HugeBoxesAreExact) {
     SCOPED_TRACE("a near tie at the top of a huge ellipse");
     Scene s(60000, 2);
     s.Canvas.Ellipse(-985306075, 0, 985306075, 1670727319);
-    EXPECT_EQ(Runs(s.Surface, 0), (std::vector<std::pair<TColor, int>>{{kPen, 34091}, {kBack, 60000 - 34091}}));
-    EXPECT_EQ(Runs(s.Surface, 1), (std::vector<std::pair<TColor, int>>{
-                                      {kBrush, 34091}, {kPen, 59046 - 34091}, {kBack, 60000 - 59046}}));
+    EXPECT_EQ(Runs(s.Surface, 0),
+              (std::vector<std::pair<TColor, int>>{{kPen, 34091}, {kBack, 60000 - 34091}}));
+    EXPECT_EQ(Runs(s.Surface, 1),
+              (std::vector<std::pair<TColor, int>>{
+                  {kBrush, 34091}, {kPen, 59046 - 34091}, {kBack, 60000 - 59046}}));
   }
   {
     SCOPED_TRACE("far off the surface");
     Scene s(10, 10);
     s.Canvas.Ellipse(INT_MAX - 10, 0, INT_MAX, 10);
     s.Canvas.Ellipse(0, INT_MIN, 10, INT_MIN + 10);
-    s.Canvas.Ellipse(0, 0, INT_MAX, INT_MAX);  // the surface lies in the box's corner, outside the ellipse
+    s.Canvas.Ellipse(0, 0, INT_MAX,
+                     INT_MAX);  // the surface lies in the box's corner, outside the ellipse
     EXPECT_EQ(Picture(s.Surface), Picture(Scene(10, 10).Surface));
   }
 }
@@ -511,9 +535,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PlacedEllipse{"Small29", 35, 35, {3, 3, 32, 32}},
         PlacedEllipse{"Large33", 35, 35, {1, 1, 34, 34}},
-        PlacedEllipse{"Small29InGrid", 350, 350, {4 * 35 + 3, 6 * 35 + 3, 4 * 35 + 32, 6 * 35 + 32}},
-        PlacedEllipse{"Large33InGrid", 350, 350, {7 * 35 + 1, 2 * 35 + 1, 7 * 35 + 34, 2 * 35 + 34}},
-        PlacedEllipse{"Large33InLastCell", 350, 350, {9 * 35 + 1, 9 * 35 + 1, 9 * 35 + 34, 9 * 35 + 34}},
+        PlacedEllipse{
+            "Small29InGrid", 350, 350, {4 * 35 + 3, 6 * 35 + 3, 4 * 35 + 32, 6 * 35 + 32}},
+        PlacedEllipse{
+            "Large33InGrid", 350, 350, {7 * 35 + 1, 2 * 35 + 1, 7 * 35 + 34, 2 * 35 + 34}},
+        PlacedEllipse{
+            "Large33InLastCell", 350, 350, {9 * 35 + 1, 9 * 35 + 1, 9 * 35 + 34, 9 * 35 + 34}},
         PlacedEllipse{"Small29Swapped", 350, 350, {5 * 35 + 32, 35 + 32, 5 * 35 + 3, 35 + 3}},
         PlacedEllipse{"Two", 6, 6, {2, 2, 4, 4}}, PlacedEllipse{"Three", 7, 7, {2, 2, 5, 5}},
         PlacedEllipse{"Even10", 14, 14, {2, 2, 12, 12}},

@@ -10,8 +10,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include "TestForm.h"
 #include "vcl/qt/QtWidgetSet.h"

@@ -29,8 +29,8 @@ TEST_P(StrToIntAccepts, GivesTheValue) {
 
 INSTANTIATE_TEST_SUITE_P(Decimal, StrToIntAccepts,
                          ::testing::Values(Accepted{"0", 0}, Accepted{"5", 5},
-                                           Accepted{"1234567890", 1234567890},
-                                           Accepted{"05", 5}, Accepted{"007", 7},
+                                           Accepted{"1234567890", 1234567890}, Accepted{"05", 5},
+                                           Accepted{"007", 7},
                                            Accepted{"000000000000000000000042", 42},
                                            Accepted{"+0", 0}, Accepted{"-0", 0},
                                            Accepted{"+42", 42}, Accepted{"-42", -42}));
@@ -40,28 +40,25 @@ INSTANTIATE_TEST_SUITE_P(LeadingSpaces, StrToIntAccepts,
                                            Accepted{"  +3", 3}, Accepted{" $10", 16},
                                            Accepted{"  -X7fffffff", -INT_MAX}));
 
-INSTANTIATE_TEST_SUITE_P(DecimalLimits, StrToIntAccepts,
-                         ::testing::Values(Accepted{"2147483647", INT_MAX},
-                                           Accepted{"+2147483647", INT_MAX},
-                                           Accepted{"0002147483647", INT_MAX},
-                                           Accepted{"-2147483647", -INT_MAX},
-                                           Accepted{"-2147483648", INT_MIN},
-                                           Accepted{"-0002147483648", INT_MIN}));
+INSTANTIATE_TEST_SUITE_P(
+    DecimalLimits, StrToIntAccepts,
+    ::testing::Values(Accepted{"2147483647", INT_MAX}, Accepted{"+2147483647", INT_MAX},
+                      Accepted{"0002147483647", INT_MAX}, Accepted{"-2147483647", -INT_MAX},
+                      Accepted{"-2147483648", INT_MIN}, Accepted{"-0002147483648", INT_MIN}));
 
 INSTANTIATE_TEST_SUITE_P(HexPrefixesAndCase, StrToIntAccepts,
                          ::testing::Values(Accepted{"$A", 10}, Accepted{"$a", 10},
                                            Accepted{"xff", 255}, Accepted{"XfF", 255},
                                            Accepted{"0x1f", 31}, Accepted{"0X1F", 31},
                                            Accepted{"$0", 0}, Accepted{"0x0", 0},
-                                           Accepted{"$000000000FF", 255},
-                                           Accepted{"+x10", 16}, Accepted{"$7FFFFFFF", INT_MAX},
+                                           Accepted{"$000000000FF", 255}, Accepted{"+x10", 16},
+                                           Accepted{"$7FFFFFFF", INT_MAX},
                                            Accepted{"0x7FFFFFFF", INT_MAX}));
 
 // Eight digits with the top bit set are a negative 32-bit pattern.
 INSTANTIATE_TEST_SUITE_P(HexTopBitSet, StrToIntAccepts,
                          ::testing::Values(Accepted{"$80000000", INT_MIN},
-                                           Accepted{"$FFFFFFFF", -1},
-                                           Accepted{"+$ffffffff", -1},
+                                           Accepted{"$FFFFFFFF", -1}, Accepted{"+$ffffffff", -1},
                                            Accepted{"$DEADBEEF", -559038737},
                                            Accepted{"0x00000000FFFFFFFF", -1},
                                            Accepted{"X80000001", INT_MIN + 1}));
@@ -91,41 +88,39 @@ TEST_P(StrToIntRefuses, RaisesEConvertErrorNamingTheText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NoNumber, StrToIntRefuses,
-                         ::testing::Values(""s, " "s, "    "s, "+"s, "-"s, "  -"s, "$"s, "x"s,
-                                           "X"s, "0x"s, "0X"s, "-x"s, "+$"s, " -0x"s));
+                         ::testing::Values(""s, " "s, "    "s, "+"s, "-"s, "  -"s, "$"s, "x"s, "X"s,
+                                           "0x"s, "0X"s, "-x"s, "+$"s, " -0x"s));
 
 INSTANTIATE_TEST_SUITE_P(OnlySpacesBeforeTheSign, StrToIntRefuses,
                          ::testing::Values("\t5"s, "\n5"s, "\r5"s, "- 5"s, "+ 5"s, "$ 5"s,
                                            "0x 5"s));
 
 INSTANTIATE_TEST_SUITE_P(SignsAndPrefixes, StrToIntRefuses,
-                         ::testing::Values("--5"s, "+-5"s, "-+5"s, "++5"s, "5-"s, "$-1"s,
-                                           "0x-1"s, "$$1"s, "0xx1"s, "x0x1"s, "00x1"s,
-                                           "0$1"s, "1x2"s, "$0x1"s));
+                         ::testing::Values("--5"s, "+-5"s, "-+5"s, "++5"s, "5-"s, "$-1"s, "0x-1"s,
+                                           "$$1"s, "0xx1"s, "x0x1"s, "00x1"s, "0$1"s, "1x2"s,
+                                           "$0x1"s));
 
 INSTANTIATE_TEST_SUITE_P(StrayCharacters, StrToIntRefuses,
-                         ::testing::Values("12 "s, "5\t"s, "1 2"s, "abc"s, "12a"s, "a12"s,
-                                           "1,000"s, "1.0"s, "1e3"s, "A"s, "$G"s, "0x1g"s,
-                                           "xFFz"s));
+                         ::testing::Values("12 "s, "5\t"s, "1 2"s, "abc"s, "12a"s, "a12"s, "1,000"s,
+                                           "1.0"s, "1e3"s, "A"s, "$G"s, "0x1g"s, "xFFz"s));
 
 INSTANTIATE_TEST_SUITE_P(DecimalOutOfRange, StrToIntRefuses,
                          ::testing::Values("2147483648"s, "+2147483648"s, "-2147483649"s,
                                            "4294967295"s, "4294967297"s, "-4294967296"s,
-                                           "18446744073709551617"s,
-                                           "99999999999999999999999999"s));
+                                           "18446744073709551617"s, "99999999999999999999999999"s));
 
 INSTANTIATE_TEST_SUITE_P(HexTooWide, StrToIntRefuses,
                          ::testing::Values("$100000000"s, "-$100000000"s, "0x1FFFFFFFF"s,
                                            "$10000000000000001"s, "xFFFFFFFFFFFFFFFFF"s));
 
 INSTANTIATE_TEST_SUITE_P(NonAsciiAndNul, StrToIntRefuses,
-                         ::testing::Values("\xEF\xBC\x95"s,     // fullwidth digit five
+                         ::testing::Values("\xEF\xBC\x95"s,  // fullwidth digit five
                                            "\xC2\xA0"
-                                           "5"s,                // no-break space before 5
-                                           "5\xC2\xA0"s,        // no-break space after 5
-                                           "\xD9\xA3"s,         // Arabic-Indic digit three
-                                           "$\xC3\xA9"s,        // e with acute accent
-                                           "\x80"s, "\xFF"s,    // stray bytes
+                                           "5"s,              // no-break space before 5
+                                           "5\xC2\xA0"s,      // no-break space after 5
+                                           "\xD9\xA3"s,       // Arabic-Indic digit three
+                                           "$\xC3\xA9"s,      // e with acute accent
+                                           "\x80"s, "\xFF"s,  // stray bytes
                                            "1\0"
                                            "2"s,
                                            "\0"

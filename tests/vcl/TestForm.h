@@ -99,4 +99,3 @@ class TTestForm : public TForm {
   }
 };
 inline std::string_view TTestForm::text = kTestDescription;
-

@@ -145,8 +145,8 @@ class TrackBarPeer : public TQtPeer {
     slider_->setValue(bar_.Position());
     slider_->setTickInterval(bar_.Frequency());
     slider_->setTickPosition(bar_.TickMarks() == tmBottomRight ? QSlider::TicksBelow
-                             : bar_.TickMarks() == tmTopLeft ? QSlider::TicksAbove
-                                                             : QSlider::TicksBothSides);
+                             : bar_.TickMarks() == tmTopLeft   ? QSlider::TicksAbove
+                                                               : QSlider::TicksBothSides);
     slider_->setSingleStep(bar_.LineSize());
     slider_->setPageStep(bar_.PageSize());
     slider_->setFocusPolicy(bar_.TabStop() ? Qt::StrongFocus : Qt::NoFocus);

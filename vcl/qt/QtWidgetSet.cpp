@@ -24,8 +24,7 @@ const char* const kNeedDisplay =
 void ConnectingMessageHandler(QtMsgType type, const QMessageLogContext&, const QString&) {
   if (type != QtFatalMsg) return;
   const String line = Application->Title + ": cannot open the display \"" +
-                      qEnvironmentVariable("DISPLAY").toStdString() + "\"; " + kNeedDisplay +
-                      "\n";
+                      qEnvironmentVariable("DISPLAY").toStdString() + "\"; " + kNeedDisplay + "\n";
   if (write(STDERR_FILENO, line.data(), line.size()) < 0) {
     // Nothing more can be done about a closed standard error.
   }
@@ -36,7 +35,8 @@ void ConnectingMessageHandler(QtMsgType type, const QMessageLogContext&, const Q
 // look; make it known to Qt when it is there and the system has no Tahoma of its own.
 void AddUnindexedFonts() {
   if (QFontDatabase::hasFamily("Tahoma")) return;
-  for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
+  for (const char* file :
+       {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
     if (QFile::exists(file)) QFontDatabase::addApplicationFont(file);
   }
 }
@@ -91,8 +91,7 @@ void TQtWidgetSet::Terminate() {
   if (app_) QCoreApplication::quit();
 }
 
-void TQtWidgetSet::ShowMessageBox(const String& text, const String& caption,
-                                  TMessageIcon icon) {
+void TQtWidgetSet::ShowMessageBox(const String& text, const String& caption, TMessageIcon icon) {
   const QMessageBox::Icon qtIcon = icon == TMessageIcon::Error     ? QMessageBox::Critical
                                    : icon == TMessageIcon::Warning ? QMessageBox::Warning
                                                                    : QMessageBox::Information;
