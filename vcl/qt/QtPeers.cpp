@@ -135,8 +135,9 @@ class TrackBarPeer : public TQtPeer {
     slider_ = new QSlider(Qt::Horizontal, parent);
     SetWidget(slider_);
     Changed();
-    QObject::connect(slider_, &QSlider::valueChanged,
-                     [this](int value) { bar_.PositionFromPeer(value); });
+    QObject::connect(slider_, &QSlider::valueChanged, [this](int value) {
+      SafeCall(&bar_, [this, value] { bar_.PositionFromPeer(value); });
+    });
   }
   void Changed() override {
     ApplyBounds(slider_, bar_);
@@ -163,8 +164,9 @@ class EditPeer : public TQtPeer {
     line_ = new QLineEdit(parent);
     SetWidget(line_);
     Changed();
-    QObject::connect(line_, &QLineEdit::textEdited,
-                     [this](const QString& text) { edit_.Text.SetFromPeer(text.toStdString()); });
+    QObject::connect(line_, &QLineEdit::textEdited, [this](const QString& text) {
+      SafeCall(&edit_, [this, &text] { edit_.Text.SetFromPeer(text.toStdString()); });
+    });
   }
   void Changed() override {
     ApplyBounds(line_, edit_);
