@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <map>
 
 #include "ComCtrls.h"
@@ -274,7 +274,10 @@ void TApplication::ShowException(const Exception* E) {
     widgetSet_->ShowMessageBox(text, Title, TMessageIcon::Error);
   } else {
     // Without a display the message can only go to standard error.
-    std::cerr << Title << ": " << text << std::endl;
+    // (Through stdio rather than iostreams, whose start-up alone costs every run of the
+    // program about 300 kB of resident memory.)
+    const String line = Title + ": " + text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
   }
 }
 

@@ -50,6 +50,7 @@ class TPixelSurface {
   // Paints x1 <= x < x2 of row y; the span is clipped to the surface.
   void FillSpan(int x1, int x2, int y, TColor color);
   const std::uint32_t* Bits() const { return pixels_.data(); }
+  std::uint32_t* Bits() { return pixels_.data(); }  // for drawing code that fills whole rows
   int BytesPerLine() const { return width_ * 4; }
 
  private:

@@ -149,6 +149,15 @@ class Program:
                          str(pos[0]), str(pos[1]), "click", "1")
         self.settle()
 
+    def click_and_wait_for_board(self, pos):
+        """Clicks a button that repaints the board, and waits until it has."""
+        before = self.board()
+        self.click(pos)
+
+        def changed():
+            assert self.board() != before, "the board did not change"
+        eventually(changed)
+
     def type_into(self, pos, text):
         self.click(pos)
         self.display.run("xdotool", "key", "ctrl+a")
@@ -173,6 +182,19 @@ class Program:
             self.proc.wait(10)
         self.proc.stdout.close()
         self.proc.stderr.close()
+
+
+def eventually(check, timeout=20):
+    """Runs check until it passes: the program answers in its own time, slower on a busy
+    machine or under a sanitizer."""
+    deadline = time.time() + timeout
+    while True:
+        try:
+            return check()
+        except AssertionError:
+            if time.time() > deadline:
+                raise
+            time.sleep(0.2)
 
 
 def cell_point(k, dx, dy):
@@ -204,19 +226,21 @@ class EndToEnd(unittest.TestCase):
             self.assertEqual(image.pixel(*cell_point(k, 0, 0)), (0, 0, 0), "outline %d" % k)
 
     def test_window_opens_with_an_empty_board(self):
-        image = self.program.capture()
-        self.assertEqual((image.width, image.height), (558, 384))
-        for k in range(100):
-            self.assertEqual(image.pixel(*cell_point(k, 17, 17)), (240, 240, 240))
+        def empty():
+            image = self.program.capture()
+            self.assertEqual((image.width, image.height), (558, 384))
+            for k in range(100):
+                self.assertEqual(image.pixel(*cell_point(k, 17, 17)), (240, 240, 240))
+        eventually(empty)
         geometry = self.display.run("xdotool", "getwindowgeometry", str(self.program.window)).stdout
         self.assertIn("Position: 146,115", geometry)
 
     def test_reset_and_run_paint_the_worked_period(self):
-        self.program.click(RESET)
+        self.program.click_and_wait_for_board(RESET)
         image = self.program.capture()
         for k in range(10):
             self.assertEqual(image.pixel(*cell_point(k, 17, 17)), red(RESET_PROB[k]))
-        self.program.click(RUN)
+        self.program.click_and_wait_for_board(RUN)
         self.assert_worked_period(self.program.capture())
         if os.environ.get("E2E_SHOTS"):
             subprocess.run(["import", "-window", str(self.program.window),
@@ -224,7 +248,7 @@ class EndToEnd(unittest.TestCase):
                            env=self.display.env, check=True)
 
     def test_text_that_is_no_integer_opens_the_error_box_and_the_window_goes_on(self):
-        self.program.click(RESET)
+        self.program.click_and_wait_for_board(RESET)
         before = self.program.board()
         self.program.type_into(CAUGHT_FIELD, "abc")
         self.program.click(RUN)
@@ -243,15 +267,16 @@ class EndToEnd(unittest.TestCase):
             self.assertLess(time.time(), deadline, "the error box did not close")
             time.sleep(0.1)
         self.program.settle()
-        self.assertEqual(self.program.board(), before, "a failed Run changed the board")
+        eventually(lambda: self.assertEqual(self.program.board(), before,
+                                            "a failed Run changed the board"))
         # The window works as before: the period is the one the failed click never played.
         self.program.type_into(CAUGHT_FIELD, "10")
-        self.program.click(RUN)
+        self.program.click_and_wait_for_board(RUN)
         self.assert_worked_period(self.program.capture())
 
     def test_board_survives_being_covered_hidden_and_resized(self):
-        self.program.click(RESET)
-        self.program.click(RUN)
+        self.program.click_and_wait_for_board(RESET)
+        self.program.click_and_wait_for_board(RUN)
         before = self.program.board()
         cover = subprocess.Popen(["xmessage", "-geometry", "500x420+140+110", "covering"],
                                  env=self.display.env, stdout=subprocess.DEVNULL,
@@ -263,21 +288,25 @@ class EndToEnd(unittest.TestCase):
             cover.kill()
             cover.wait(10)
         self.program.settle()
-        self.assertEqual(self.program.board(), before, "the board changed after being covered")
+        eventually(lambda: self.assertEqual(self.program.board(), before,
+                                            "the board changed after being covered"))
         self.display.run("xdotool", "windowunmap", "--sync", str(self.program.window))
         self.display.run("xdotool", "windowmap", "--sync", str(self.program.window))
         self.program.settle()
-        self.assertEqual(self.program.board(), before, "the board changed after being hidden")
+        eventually(lambda: self.assertEqual(self.program.board(), before,
+                                            "the board changed after being hidden"))
         # Resized, the controls stay where they were and the board is still there.
         self.display.run("xdotool", "windowsize", "--sync", str(self.program.window), "700", "450")
         self.program.settle()
-        image = self.program.capture()
-        self.assertEqual((image.width, image.height), (700, 450))
-        self.assertEqual(image.region(BOARD[0], BOARD[1], 10 * CELL, 10 * CELL), before,
-                         "the board changed after a resize")
-        self.assertEqual(image.pixel(600, 420), (240, 240, 240))
-        self.program.click(RUN)  # the buttons are where they were
-        self.assertNotEqual(self.program.board(), before)
+
+        def resized():
+            image = self.program.capture()
+            self.assertEqual((image.width, image.height), (700, 450))
+            self.assertEqual(image.region(BOARD[0], BOARD[1], 10 * CELL, 10 * CELL), before,
+                             "the board changed after a resize")
+            self.assertEqual(image.pixel(600, 420), (240, 240, 240))
+        eventually(resized)
+        self.program.click_and_wait_for_board(RUN)  # the buttons are where they were
 
     def test_same_clicks_give_the_same_pictures_in_every_launch(self):
         pictures = []
@@ -285,14 +314,14 @@ class EndToEnd(unittest.TestCase):
             if launch:
                 self.assertEqual(self.program.close(), 0)
                 self.program = Program(self.display)
-            self.program.click(RESET)
-            self.program.click(RUN)
-            self.program.click(RUN)
+            self.program.click_and_wait_for_board(RESET)
+            self.program.click_and_wait_for_board(RUN)
+            self.program.click_and_wait_for_board(RUN)
             pictures.append(self.program.board())
         self.assertEqual(pictures[0], pictures[1])
 
     def test_closing_the_window_exits_with_zero(self):
-        self.program.click(RESET)
+        self.program.click_and_wait_for_board(RESET)
         self.assertEqual(self.program.close(), 0)
         self.assertEqual(self.program.proc.stderr.read(), "")
 

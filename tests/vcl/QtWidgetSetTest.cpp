@@ -151,7 +151,9 @@ TEST_F(QtFixture, ClickReachesTheHandlerAndErrorsShowTheBox) {
   QTimer::singleShot(10, [&] { window->close(); });
   Application->Run();
   EXPECT_EQ(form->clicks, 3);
-  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(form->Visible());
+  // The loop is over and the windows are gone; the form itself remains.
+  EXPECT_EQ(TQtWidgetSet::WidgetOf(*form), nullptr);
 }
 
 }  // namespace

@@ -102,8 +102,17 @@ class PaintBoxWidget : public QWidget {
     setFocusPolicy(Qt::NoFocus);
   }
 
+  // Asks for a repaint. Every paint shows the whole picture as it is then, so the requests
+  // of all the shapes drawn before the next paint (a board is 100 to 300) make one update().
+  void RequestPaint() {
+    if (paintRequested_) return;
+    paintRequested_ = true;
+    update();
+  }
+
  protected:
   void paintEvent(QPaintEvent*) override {
+    paintRequested_ = false;
     const TPixelSurface& s = box_.Surface();
     if (s.Width() == 0 || s.Height() == 0) return;
     const QImage image(reinterpret_cast<const uchar*>(s.Bits()), s.Width(), s.Height(),
@@ -114,6 +123,7 @@ class PaintBoxWidget : public QWidget {
 
  private:
   TPaintBox& box_;
+  bool paintRequested_ = false;  // update() was called and no paint has happened since
 };
 
 class PaintBoxPeer : public TQtPeer {
@@ -123,7 +133,7 @@ class PaintBoxPeer : public TQtPeer {
     Changed();
   }
   void Changed() override { ApplyBounds(Widget(), box_); }
-  void Invalidate() override { Widget()->update(); }
+  void Invalidate() override { static_cast<PaintBoxWidget*>(Widget())->RequestPaint(); }
 
  private:
   TPaintBox& box_;

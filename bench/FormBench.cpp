@@ -1,0 +1,54 @@
+// A Run click through the form with the headless widgetset, against the work it stands for
+// (a period and the board) called directly. Also the main of the in-process benchmarks.
+#include "Paired.h"
+#include "Population.h"
+#include "ui/GridView.h"
+#include "ui/Unit1.h"
+#include "vcl/headless/HeadlessWidgetSet.h"
+
+namespace {
+
+void Click(TButton* button) {
+  // As a widgetset delivers a click: through SafeCall, so an error would reach the box.
+  SafeCall(button, [button] { button->Click(); });
+}
+
+void BM_RunClickHeadlessVsDirect(benchmark::State& state) {
+  Click(Form1->ButtonReset);
+  // Both sides start every batch from the same population and source, so they play the
+  // same periods and paint the same boards.
+  const TProbationModel startModel = ProbationModel;
+  const TRandomSource startSource = RandomSource;
+  TPopulation direct;
+  TPixelSurface surface(10 * CellSize, 10 * CellSize, clBtnFace);
+  TCanvas canvas(surface);
+  RunPaired(
+      state, "Run click, headless / RunPeriod + DrawGrid", 1.2, 20,
+      [&] {
+        ProbationModel = startModel;
+        RandomSource = startSource;
+        direct.Model = startModel;
+        direct.Source = startSource;
+      },
+      [] { Click(Form1->ButtonRun); },
+      [&] {
+        RunPeriod(direct.Model, direct.Source, 5, 10, 5);
+        DrawGrid(direct.Model, canvas);
+        benchmark::ClobberMemory();
+      });
+  if (!Headless().MessageBoxes.empty()) {
+    state.SkipWithError(("the click failed: " + Headless().MessageBoxes.back().Text).c_str());
+  }
+}
+BENCHMARK(BM_RunClickHeadlessVsDirect)->UseManualTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Application->Initialize();
+  Application->CreateForm(Form1);
+  Form1->Show();
+  const int status = RunBenchmarksAndTable(argc, argv);
+  Application->Shutdown();
+  return status;
+}

@@ -1,0 +1,43 @@
+// Populations and floors shared by the benchmarks.
+#pragma once
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "model/ProbationModel.h"
+
+// A population as the program has it after Reset with the form's initial settings, and
+// the random source as the reset left it.
+struct TPopulation {
+  TProbationModel Model{};
+  TRandomSource Source = StartRandomSource();
+};
+
+inline TPopulation ResetPopulation() {
+  TPopulation p;
+  ResetModel(p.Model, p.Source, 5, 95);
+  return p;
+}
+
+// The same, after one period with the form's initial settings (5 officers, 10, 5): with
+// about half the population violating and 5 officers, all three statuses are present.
+inline TPopulation PlayedPopulation() {
+  TPopulation p = ResetPopulation();
+  RunPeriod(p.Model, p.Source, 5, 10, 5);
+  return p;
+}
+
+inline bool HasEveryStatus(const TProbationModel& model) {
+  bool seen[3] = {false, false, false};
+  for (std::int32_t s : model.ProbationerStatus) {
+    if (s >= 0 && s < 3) seen[s] = true;
+  }
+  return seen[0] && seen[1] && seen[2];
+}
+
+// The least a period or a reset can cost: the 100 draws each of them takes, and nothing else.
+inline std::int32_t HundredDraws(TRandomSource& source) {
+  std::int32_t sum = 0;
+  for (int k = 0; k < PopulationSize; ++k) sum += RandomBelow(source, 100);
+  return sum;
+}
