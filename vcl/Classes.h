@@ -78,6 +78,10 @@ class TComponent : public TObject {
 
   String Name;
 
+ protected:
+  // Gives up ownership of every owned component without destroying it.
+  std::vector<TComponent*> ReleaseComponents();
+
  private:
   TComponent* owner_;
   std::vector<TComponent*> components_;

@@ -78,8 +78,10 @@ TWinControl::TWinControl(TComponent* AOwner)
 
 TWinControl::~TWinControl() {
   DestroyPeers();
-  // Children that outlive us (owned elsewhere) lose their parent.
-  while (!controls_.empty()) controls_.back()->SetParent(nullptr);
+  // Children that outlive us (owned elsewhere) lose their parent. They are told nothing:
+  // they are being destroyed with their owner, or have no peer to update.
+  for (TControl* c : controls_) c->parent_ = nullptr;
+  controls_.clear();
 }
 
 std::vector<TWinControl*> TWinControl::TabList() const {

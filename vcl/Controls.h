@@ -50,6 +50,7 @@ class TControl : public TComponent {
   virtual void PeerCreated() {}
 
  private:
+  friend class TWinControl;
   TWinControl* parent_ = nullptr;
   std::unique_ptr<TControlPeer> peer_;
 };

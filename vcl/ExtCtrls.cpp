@@ -1,6 +1,9 @@
 // The paint box keeps its picture in a surface sized to the box.
 #include "ExtCtrls.h"
 
+#include <algorithm>
+#include <string>
+
 TPaintBox::TPaintBox(TComponent* AOwner)
     : TGraphicControl(AOwner), surface_(0, 0, clBtnFace), canvas_(surface_) {
   canvas_.OnChange = [this] {
@@ -11,10 +14,20 @@ TPaintBox::TPaintBox(TComponent* AOwner)
   Height = 105;
 }
 
+bool TPaintBox::SetProperty(const String& name, const TPropertyValue& value) {
+  if ((name == "Width" || name == "Height") && IntegerValue(name, value) > MaxSide) {
+    throw Exception("property " + name + " of a paint box is at most " + std::to_string(MaxSide));
+  }
+  return TGraphicControl::SetProperty(name, value);
+}
+
 void TPaintBox::Changed() {
-  // Before the first drawing the picture follows the size and the parent's colour.
-  if (!drawn_ || surface_.Width() != Width() || surface_.Height() != Height()) {
-    surface_ = TPixelSurface(Width(), Height(), BackgroundColor());
+  // Before the first drawing the picture follows the size and the parent's colour. A size
+  // set in code beyond MaxSide keeps a picture of MaxSide.
+  const int width = std::min(Width(), MaxSide);
+  const int height = std::min(Height(), MaxSide);
+  if (!drawn_ || surface_.Width() != width || surface_.Height() != height) {
+    surface_ = TPixelSurface(width, height, BackgroundColor());
     drawn_ = false;
   }
   TGraphicControl::Changed();

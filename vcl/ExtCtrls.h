@@ -11,6 +11,11 @@ class TPaintBox : public TGraphicControl {
   // colour; a new size starts a fresh picture.
   const TPixelSurface& Surface() const { return surface_; }
 
+  // The largest picture a paint box keeps, in each direction (256 MB at the most).
+  static constexpr int MaxSide = 8192;
+  // A description asking for a larger box is refused.
+  bool SetProperty(const String& name, const TPropertyValue& value) override;
+
  private:
   void Changed() override;
   void PeerCreated() override;

@@ -47,6 +47,13 @@ class TFormReader {
     }
     form_.Name = root.Name;
     Apply(form_, root);
+    // The form's code relies on every published field: a control missing from the
+    // description is as much a fault as one the form does not know.
+    for (const TPublishedField& f : published_.Fields) {
+      if (!form_.FindComponent(f.Name)) {
+        FailAt(root.Line, "no control for the form's field " + f.Name);
+      }
+    }
   }
 
  private:
@@ -206,7 +213,27 @@ String ExecutableName() {
 
 TApplication::TApplication() : TComponent(nullptr), Title(TitleFromFileName(ExecutableName())) {}
 
-TApplication::~TApplication() { Shutdown(); }
+namespace {
+// What a process exiting while connected leaves behind, reachable until the very end.
+struct TAbandoned {
+  std::vector<TComponent*> Forms;
+  std::unique_ptr<TWidgetSet> WidgetSet;
+};
+[[maybe_unused]] TAbandoned* AbandonedAtExit = nullptr;
+}  // namespace
+
+TApplication::~TApplication() {
+  if (initialized_) {
+    // The process is exiting while still connected: after an error reached main, or when
+    // the display went away and the toolkit called exit itself. The toolkit's own statics
+    // may already be destroyed by now, so its objects must not be touched: the forms with
+    // their windows and the toolkit are left to the operating system, kept reachable.
+    AbandonedAtExit = new TAbandoned{ReleaseComponents(), std::move(widgetSet_)};
+    MainForm = nullptr;
+    return;
+  }
+  Shutdown();
+}
 
 void TApplication::Shutdown() {
   // Forms and their peers go before the widgetset that made the peers.
@@ -234,13 +261,6 @@ void TApplication::Initialize() {
   if (!widgetSet_) widgetSet_ = CreateWidgetSet();
   widgetSet_->Initialize();
   initialized_ = true;
-  // Should the program end without Run returning, the toolkit is torn down at exit, before
-  // the static objects made ahead of it (this handler is registered after them).
-  static bool registered = false;
-  if (!registered) {
-    registered = true;
-    std::atexit([] { Application->Shutdown(); });
-  }
 }
 
 void TApplication::Run() {

@@ -110,7 +110,8 @@ class TApplication : public TComponent {
   // display (the forms remain, without windows).
   void Run();
   void Terminate();
-  // Destroys every form and disconnects from the display. Runs by itself at exit.
+  // Destroys every form and disconnects from the display. Runs by itself at exit when the
+  // loop has ended normally; a process that exits still connected leaves both to the system.
   void Shutdown();
   // Destroys the windows of every form and the connection to the display.
   void Disconnect();

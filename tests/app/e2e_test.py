@@ -2,7 +2,7 @@
 """The real Deterrence binary in a real X server (Xvfb), driven with xdotool and captured
 with ImageMagick, as a user meets it.
 
-Usage: e2e_test.py <path to Deterrence>
+Usage: e2e_test.py <path to Deterrence> <path to the same program with a faulty form>
 """
 import ctypes
 import os
@@ -13,6 +13,7 @@ import time
 import unittest
 
 BINARY = None
+BROKEN_BINARY = None
 MAIN_TITLE = "Quibro's: Probation Violation Deterrence Model after Zorvald"
 
 # Client-area positions of the controls, from the window's layout.
@@ -326,6 +327,36 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual(self.program.proc.stderr.read(), "")
 
 
+class ErrorAtStartUp(unittest.TestCase):
+    """A window that cannot be created: the error is shown, and the exit status says so."""
+
+    def test_error_box_then_exit_status_one(self):
+        display = Display()
+        try:
+            proc = subprocess.Popen([BROKEN_BINARY], env=display.env, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, text=True)
+            title = "^deterrence_broken_form$"
+            deadline = time.time() + 20
+            box = ""
+            while not box:
+                self.assertLess(time.time(), deadline, "no error box")
+                self.assertIsNone(proc.poll(), "ended without showing the error")
+                box = display.run("xdotool", "search", "--onlyvisible", "--name", title,
+                                  check=False).stdout.strip()
+                time.sleep(0.1)
+            self.assertEqual(display.run("xdotool", "search", "--onlyvisible", "--name",
+                                         "Quibro", check=False).stdout.strip(), "",
+                             "the main window should not open")
+            display.run("xdotool", "mousemove", "--window", box.split()[0], "5", "5")
+            display.run("xdotool", "key", "Return")
+            self.assertEqual(proc.wait(20), 1)
+            self.assertEqual(proc.stderr.read(), "")
+            proc.stdout.close()
+            proc.stderr.close()
+        finally:
+            display.close()
+
+
 class WithoutDisplay(unittest.TestCase):
     def check_fails_cleanly(self, env):
         result = subprocess.run([BINARY], env=env, capture_output=True, text=True, timeout=30)
@@ -348,4 +379,5 @@ class WithoutDisplay(unittest.TestCase):
 
 if __name__ == "__main__":
     BINARY = os.path.abspath(sys.argv.pop(1))
+    BROKEN_BINARY = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)

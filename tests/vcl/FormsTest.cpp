@@ -85,10 +85,17 @@ TEST_F(FormFixture, PaintBoxKeepsWhatWasDrawnAndStartsInTheFormsColour) {
   form->Box->Canvas->Rectangle(0, 0, 10, 10);
   EXPECT_GT(Headless().Invalidations, before);
   EXPECT_EQ(surface.Pixel(5, 5), clRed);
-  // Showing again or moving keeps the picture.
+  // Moving the box, or losing its window and getting a new one, keeps the picture.
   form->Box->Left = 8;
+  form->DestroyPeers();
+  EXPECT_EQ(form->Box->Peer(), nullptr);
   form->Show();
+  EXPECT_NE(form->Box->Peer(), nullptr);
   EXPECT_EQ(form->Box->Surface().Pixel(5, 5), clRed);
+  // A new size starts a fresh picture in the form's colour.
+  form->Box->Width = 40;
+  EXPECT_EQ(form->Box->Surface().Width(), 40);
+  EXPECT_EQ(form->Box->Surface().Pixel(5, 5), clBtnFace);
 }
 
 TEST_F(FormFixture, ClicksReachHandlersAndErrorsGoToTheBox) {
@@ -142,6 +149,14 @@ TEST(Title, ComesFromTheExecutablesName) {
   EXPECT_EQ(Application->Title, "forms_tests");  // the first character is kept as it is
 }
 
+// The test form's description without its label.
+std::string MissingControl() {
+  std::string text(kTestDescription);
+  const auto from = text.find("  object Note: TLabel");
+  const auto to = text.find("  end\n", from) + 6;
+  return text.erase(from, to - from);
+}
+
 struct BadCase {
   const char* what;
   std::string text;
@@ -179,6 +194,9 @@ TEST_F(FormFixture, FaultyDescriptionsNameTheLine) {
       {"bad character", head + "  Left = 1 ?\nend\n", 2, "unexpected character"},
       {"duplicate name", head + "  object Go: TButton\n  end\n  object Go: TButton\n  end\nend\n",
        4, "second"},
+      {"paint box too large",
+       head + "  object Box: TPaintBox\n    Width = 2000000000\n  end\nend\n", 3, "at most 8192"},
+      {"a published control missing", MissingControl(), 1, "no control for the form's field Note"},
       {"a label holding a control",
        head + "  object Note: TLabel\n    object Go: TButton\n    end\n  end\nend\n", 3,
        "cannot hold"},

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -113,11 +114,40 @@ TEST_F(QtFixture, PaintBoxShowsItsKeptPicture) {
   const QImage shot = box->grab().toImage();
   EXPECT_EQ(QColor(shot.pixel(0, 0)), QColor(0, 0, 0));      // the pen's outline
   EXPECT_EQ(QColor(shot.pixel(10, 10)), QColor(255, 0, 0));  // the brush inside
-  // Hidden and shown again, the window shows the same picture.
-  window->hide();
-  window->show();
-  const QImage again = box->grab().toImage();
-  EXPECT_EQ(shot, again);
+}
+
+TEST_F(QtFixture, TrackBarKeysStepAsThePlatformsDo) {
+  auto* slider = WidgetFor<QSlider>(form->Slider);
+  ASSERT_NE(slider, nullptr);
+  form->Slider->SetPosition(50);
+  struct Step {
+    Qt::Key key;
+    int position;
+  };
+  const Step steps[] = {{Qt::Key_Right, 51}, {Qt::Key_Left, 50},   {Qt::Key_Up, 49},
+                        {Qt::Key_Down, 50},  {Qt::Key_PageUp, 48}, {Qt::Key_PageDown, 50},
+                        {Qt::Key_Home, 0},   {Qt::Key_End, 100}};
+  for (const Step& step : steps) {
+    QTest::keyClick(slider, step.key);
+    EXPECT_EQ(form->Slider->Position(), step.position)
+        << QKeySequence(step.key).toString().toStdString();
+  }
+}
+
+TEST_F(QtFixture, LabelsAreReadableWhateverTheDesktopTheme) {
+  // A dark desktop palette arrives; the window keeps the form's font colour on the form's
+  // colour.
+  const QPalette saved = QApplication::palette();
+  QPalette dark = saved;
+  dark.setColor(QPalette::Window, QColor(30, 30, 30));
+  dark.setColor(QPalette::WindowText, QColor(250, 250, 250));
+  QApplication::setPalette(dark);
+  QCoreApplication::sendPostedEvents();
+  auto* label = WidgetFor<QLabel>(form->Note);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+  EXPECT_EQ(label->palette().color(QPalette::Window), QColor(240, 240, 240));
+  QApplication::setPalette(saved);
 }
 
 TEST_F(QtFixture, ClickReachesTheHandlerAndErrorsShowTheBox) {
@@ -130,10 +160,12 @@ TEST_F(QtFixture, ClickReachesTheHandlerAndErrorsShowTheBox) {
   // A failing click opens a modal error box; dismiss it when it shows.
   QString seenText, seenTitle;
   QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+  Qt::TextFormat seenFormat = Qt::AutoText;
   QTimer::singleShot(0, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
+    if (!box) return;  // no box: the checks below fail
     seenText = box->text();
+    seenFormat = box->textFormat();
     seenTitle = box->windowTitle();
     seenIcon = box->icon();
     box->button(QMessageBox::Ok)->click();
@@ -142,6 +174,8 @@ TEST_F(QtFixture, ClickReachesTheHandlerAndErrorsShowTheBox) {
   button->click();
   EXPECT_EQ(form->clicks, 2);
   EXPECT_EQ(seenText.toStdString(), "'fail' is not a valid integer value.");
+  // The message quotes the user's text, which is shown as typed, never read as markup.
+  EXPECT_EQ(seenFormat, Qt::PlainText);
   EXPECT_EQ(seenTitle.toStdString(), Application->Title);
   EXPECT_EQ(seenIcon, QMessageBox::Critical);
 

@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -55,6 +56,7 @@ class FormPeer : public TQtPeer {
     w->setWindowTitle(Q(form_.Caption()));
     QPalette palette = w->palette();
     palette.setColor(QPalette::Window, ToQColor(form_.Color()));
+    palette.setColor(QPalette::WindowText, ToQColor(form_.Font.Color));
     w->setPalette(palette);
     QFont font;
     // Where the named font is missing, the nearest sans-serif of the same pixel height.
@@ -139,10 +141,39 @@ class PaintBoxPeer : public TQtPeer {
   TPaintBox& box_;
 };
 
+// A slider whose keys step as the platform's track bar does: Left, Up and Page Up move
+// towards Min; Right, Down and Page Down towards Max; Home and End go to the ends.
+class TrackBarSlider : public QSlider {
+ public:
+  using QSlider::QSlider;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    switch (event->key()) {
+      case Qt::Key_Up:
+        triggerAction(SliderSingleStepSub);
+        break;
+      case Qt::Key_Down:
+        triggerAction(SliderSingleStepAdd);
+        break;
+      case Qt::Key_PageUp:
+        triggerAction(SliderPageStepSub);
+        break;
+      case Qt::Key_PageDown:
+        triggerAction(SliderPageStepAdd);
+        break;
+      default:
+        QSlider::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+  }
+};
+
 class TrackBarPeer : public TQtPeer {
  public:
   TrackBarPeer(TTrackBar& bar, QWidget* parent) : bar_(bar) {
-    slider_ = new QSlider(Qt::Horizontal, parent);
+    slider_ = new TrackBarSlider(Qt::Horizontal, parent);
     SetWidget(slider_);
     Changed();
     QObject::connect(slider_, &QSlider::valueChanged, [this](int value) {

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QMessageBox>
+#include <QStyle>
+#include <QStyleFactory>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,12 +21,25 @@ namespace {
 const char* const kNeedDisplay =
     "a desktop session or a virtual X server (for example: xvfb-run -a <program>) is needed";
 
-// While QApplication connects, Qt's own warnings are held back and a fatal error (no
-// display reachable) becomes one clear line and exit status 1 instead of an abort.
-void ConnectingMessageHandler(QtMsgType type, const QMessageLogContext&, const QString&) {
-  if (type != QtFatalMsg) return;
-  const String line = Application->Title + ": cannot open the display \"" +
-                      qEnvironmentVariable("DISPLAY").toStdString() + "\"; " + kNeedDisplay + "\n";
+// What Qt said while connecting: its warnings carry the reason a start-up failed.
+QString ConnectingLog;
+
+// While QApplication connects, Qt's own warnings are held back, and a fatal error becomes
+// one clear line and exit status 1 instead of an abort: "cannot open the display" when that
+// is what happened, otherwise Qt's own reason.
+void ConnectingMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type != QtFatalMsg) {
+    ConnectingLog += text + ' ';
+    return;
+  }
+  String line = Application->Title + ": ";
+  if (ConnectingLog.contains("could not connect to display")) {
+    line += "cannot open the display \"" + qEnvironmentVariable("DISPLAY").toStdString() + "\"; " +
+            kNeedDisplay;
+  } else {
+    line += "cannot start the window system: " + (ConnectingLog + text).simplified().toStdString();
+  }
+  line += "\n";
   if (write(STDERR_FILENO, line.data(), line.size()) < 0) {
     // Nothing more can be done about a closed standard error.
   }
@@ -63,8 +78,14 @@ void TQtWidgetSet::Initialize() {
   static String name = Application->Title;
   static char* argv[] = {name.data(), nullptr};
   const QtMessageHandler previous = qInstallMessageHandler(ConnectingMessageHandler);
+  ConnectingLog.clear();
   app_ = std::make_unique<QApplication>(argc, argv);
   qInstallMessageHandler(previous);
+  ConnectingLog.clear();
+  // The classic light look whatever the desktop's theme: the form's colours are set on
+  // top of it, and text stays readable on them.
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  QApplication::setPalette(QApplication::style()->standardPalette());
   // The main form's closing ends the loop, not the last window.
   app_->setQuitOnLastWindowClosed(false);
   AddUnindexedFonts();
@@ -98,6 +119,7 @@ void TQtWidgetSet::ShowMessageBox(const String& text, const String& caption, TMe
   QWidget* owner = Application->MainForm ? WidgetOf(*Application->MainForm) : nullptr;
   QMessageBox box(qtIcon, QString::fromStdString(caption), QString::fromStdString(text),
                   QMessageBox::Ok, owner);
+  box.setTextFormat(Qt::PlainText);  // the message quotes what the user typed, as typed
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 }
