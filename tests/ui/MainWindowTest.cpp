@@ -4,30 +4,14 @@
 
 #include <climits>
 
+#include "ProgramFixture.h"
 #include "model/ProbationModel.h"
 #include "ui/GridView.h"
 #include "ui/Unit1.h"
-#include "vcl/headless/HeadlessWidgetSet.h"
 
 namespace {
 
-struct MainWindow : ::testing::Test {
-  void SetUp() override {
-    ProbationModel = TProbationModel{};
-    RandomSource = StartRandomSource();
-    Headless().MessageBoxes.clear();
-    Application->CreateForm(Form1);
-    Form1->Show();
-  }
-  void TearDown() override {
-    delete Form1;
-    Form1 = nullptr;
-  }
-
-  // A click as the toolkit delivers it: an exception goes to the error box.
-  static void Click(TButton* button) {
-    SafeCall(button, [button] { button->Click(); });
-  }
+struct MainWindow : ProgramFixture {
   static TColor At(int x, int y) { return Form1->PaintBox1->Surface().Pixel(x, y); }
   static TColor CellCentre(int k) { return At(CellSize * (k % 10) + 17, CellSize * (k / 10) + 17); }
   // Inside the square but outside both discs.
