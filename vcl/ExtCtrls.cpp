@@ -26,9 +26,11 @@ void TPaintBox::Changed() {
   // set in code beyond MaxSide keeps a picture of MaxSide.
   const int width = std::min(Width(), MaxSide);
   const int height = std::min(Height(), MaxSide);
-  if (!drawn_ || surface_.Width() != width || surface_.Height() != height) {
+  if (surface_.Width() != width || surface_.Height() != height) {
     surface_ = TPixelSurface(width, height, BackgroundColor());
     drawn_ = false;
+  } else if (!drawn_ && (width > 0 && height > 0) && surface_.Pixel(0, 0) != BackgroundColor()) {
+    surface_.Fill(BackgroundColor());
   }
   TGraphicControl::Changed();
 }

@@ -1,7 +1,6 @@
 #include "vcl/Graphics.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -16,18 +15,23 @@ std::uint32_t ToStored(TColor c) {
          std::uint32_t{GetBValue(c)};
 }
 
-// Sets n words to the same value. Runs of four or more go four words at a time, the
-// compiler making each four-word copy one 16-byte store; the last block may overlap the one
-// before it, which saves a loop over the remainder.
+// Sets n words to the same value. Runs of four or more go in blocks of four words, which
+// the compiler makes one 16-byte store each, two blocks to a turn of the loop; the blocks
+// at the end may overlap the ones before them, which saves a loop over the remainder.
 inline void FillWords(std::uint32_t* p, std::size_t n, std::uint32_t word) {
-  if (n < 4) {
-    for (; n > 0; --n) *p++ = word;
+  if (n < 4) {  // 1 to 3 words as three stores that may overlap, with no loop to mispredict
+    if (n > 0) p[0] = p[n / 2] = p[n - 1] = word;
     return;
   }
   const std::uint32_t four[4] = {word, word, word, word};
-  std::uint32_t* const last = p + (n - 4);
-  for (; p < last; p += 4) std::memcpy(p, four, sizeof four);
-  std::memcpy(last, four, sizeof four);
+  const auto block = [&four](std::uint32_t* at) { std::memcpy(at, four, sizeof four); };
+  std::uint32_t* const last = p + (n - 4);  // where the last block starts
+  for (; p + 4 < last; p += 8) {
+    block(p);
+    block(p + 4);
+  }
+  if (p < last) block(p);  // p + 4 >= last here, so this and the last block end the run
+  block(last);
 }
 
 TColor FromStored(std::uint32_t word) {
@@ -39,42 +43,13 @@ TColor FromStored(std::uint32_t word) {
 // (and one past them) always fit.
 using Coord = std::int64_t;
 
-// Paints x1 <= x < x2 of row y, given in shape coordinates, with a stored word; the span is
-// clipped to the surface first, whatever the shape's extent.
-inline void PaintSpan(TPixelSurface& s, Coord x1, Coord x2, Coord y, std::uint32_t word) {
-  if (y < 0 || y >= s.Height()) return;
+// Paints x1 <= x < x2 of a row of the surface, given in shape coordinates: the part off the
+// surface (0 <= x < width) is dropped.
+inline void PaintRun(std::uint32_t* row, Coord width, Coord x1, Coord x2, std::uint32_t word) {
   x1 = std::max<Coord>(x1, 0);
-  x2 = std::min<Coord>(x2, s.Width());
-  if (x1 >= x2) return;
-  FillWords(s.Bits() + y * s.Width() + x1, static_cast<std::size_t>(x2 - x1), word);
+  x2 = std::min<Coord>(x2, width);
+  if (x1 < x2) FillWords(row + x1, static_cast<std::size_t>(x2 - x1), word);
 }
-
-// Up to three runs of a row, clipped to the surface once and then painted on any row.
-class RowRuns {
- public:
-  explicit RowRuns(const TPixelSurface& s) : width_(s.Width()) {}
-  // The run x1 <= x < x2 in shape coordinates; what lies off the surface is dropped.
-  void Add(Coord x1, Coord x2, std::uint32_t word) {
-    x1 = std::max<Coord>(x1, 0);
-    x2 = std::min<Coord>(x2, width_);
-    if (x1 >= x2) return;
-    assert(count_ < 3);
-    runs_[count_++] = {static_cast<std::size_t>(x1), static_cast<std::size_t>(x2 - x1), word};
-  }
-  void Paint(std::uint32_t* row) const {
-    for (int i = 0; i < count_; ++i)
-      FillWords(row + runs_[i].Offset, runs_[i].Count, runs_[i].Word);
-  }
-
- private:
-  struct Run {
-    std::size_t Offset, Count;
-    std::uint32_t Word;
-  };
-  Coord width_;
-  Run runs_[3] = {};
-  int count_ = 0;
-};
 
 // A box normalised so that Left <= Right and Top <= Bottom; it covers Left <= x < Right,
 // Top <= y < Bottom.
@@ -127,15 +102,10 @@ std::uint64_t FirstInside(std::uint64_t last, Inside inside) {
   return first;
 }
 
-// The pixels of one row that belong to an ellipse: First <= x <= Last, or none.
-struct RowSpan {
-  Coord First = 1, Last = 0;
-  bool Empty() const { return First > Last; }
-};
-
-// The ellipse inscribed in a box, by pixel centres. With W, H the box size and
-//   dx = 2x + 1 - (Left + Right),  dy = 2y + 1 - (Top + Bottom)
-// (twice the offset of the pixel centre from the box centre), pixel (x, y) is inside iff
+// The ellipse inscribed in a box of W x H pixels, by pixel centres. With
+//   dx = 2i + 1 - W,  dy = 2j + 1 - H
+// (twice the offset of the centre of the box's pixel (i, j) from the box centre), the pixel
+// is inside iff
 //   dx^2 * H^2 + dy^2 * W^2 <= W^2 * H^2.
 // W and H are below 2^32, and for pixels of the box |dx| < W and |dy| < H, so |dx| * H,
 // W^2 and H^2 - dy^2 all fit in 64 unsigned bits and each side is one exact 128-bit product.
@@ -143,41 +113,37 @@ struct RowSpan {
 // plain 64-bit products are exact.
 class InscribedEllipse {
  public:
-  explicit InscribedEllipse(const Box& box) : box_(box) {}
+  InscribedEllipse(Coord width, Coord height)
+      : w_(static_cast<std::uint64_t>(width)), h_(static_cast<std::uint64_t>(height)) {}
 
-  RowSpan Row(Coord y) const {
-    RowSpan span;
-    if (y < box_.Top || y >= box_.Bottom) return span;
-    const auto w = static_cast<std::uint64_t>(box_.Width());
-    const auto h = static_cast<std::uint64_t>(box_.Height());
-    const Coord dy = 2 * y + 1 - (box_.Top + box_.Bottom);
+  // Row j of the box is inside from column Indent(j) up to but not including
+  // W - Indent(j); when 2 * Indent(j) >= W, as for rows outside the box, it has no pixels.
+  Coord Indent(Coord j) const {
+    const auto w = w_, h = h_;
+    if (j < 0 || static_cast<std::uint64_t>(j) >= h) return static_cast<Coord>(w);
+    const Coord dy = 2 * j + 1 - static_cast<Coord>(h);
     const auto ady = static_cast<std::uint64_t>(dy < 0 ? -dy : dy);
-    // Column i of the box (x = Left + i) has |dx| = |2i + 1 - W|, which shrinks as i moves
-    // towards the middle column (W - 1) / 2; the row is symmetric, so the first inside
-    // column found by bisection fixes both ends.
+    // Column i has |dx| = |2i + 1 - W|, which shrinks as i moves towards the middle column
+    // (W - 1) / 2; the row is symmetric, so the first inside column found by bisection
+    // fixes both ends. None inside gives middle + 1, and 2 * (middle + 1) >= W.
     const auto adxH = [&](std::uint64_t i) {
       const std::uint64_t twice = 2 * i + 1;
       return (twice > w ? twice - w : w - twice) * h;
     };
     const std::uint64_t middle = (w - 1) / 2;
-    std::uint64_t lo = 0;
     constexpr std::uint64_t kSmall = std::uint64_t{1} << 16;
     if (w < kSmall && h < kSmall) {
       const std::uint64_t limit = w * w * (h * h - ady * ady);
-      lo = FirstInside(middle, [&](std::uint64_t i) { return adxH(i) * adxH(i) <= limit; });
-    } else {
-      const Wide limit = Multiply(w * w, h * h - ady * ady);
-      lo =
-          FirstInside(middle, [&](std::uint64_t i) { return Multiply(adxH(i), adxH(i)) <= limit; });
+      return static_cast<Coord>(
+          FirstInside(middle, [&](std::uint64_t i) { return adxH(i) * adxH(i) <= limit; }));
     }
-    if (lo > middle) return span;
-    span.First = box_.Left + static_cast<Coord>(lo);
-    span.Last = box_.Right - 1 - static_cast<Coord>(lo);
-    return span;
+    const Wide limit = Multiply(w * w, h * h - ady * ady);
+    return static_cast<Coord>(
+        FirstInside(middle, [&](std::uint64_t i) { return Multiply(adxH(i), adxH(i)) <= limit; }));
   }
 
  private:
-  Box box_;
+  std::uint64_t w_, h_;
 };
 
 }  // namespace
@@ -214,26 +180,26 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
   const Box b = Normalise(X1, Y1, X2, Y2);
   const bool pen = pen_.Style == psSolid;
   const bool brush = brush_.Style == bsSolid;
-  if (!b.Empty() && (pen || brush)) {
+  const Coord width = surface_.Width();
+  // The part of the box on the surface.
+  const Coord left = std::max<Coord>(b.Left, 0), right = std::min<Coord>(b.Right, width);
+  const Coord top = std::max<Coord>(b.Top, 0),
+              bottom = std::min<Coord>(b.Bottom, surface_.Height());
+  if ((pen || brush) && left < right && top < bottom) {
     const std::uint32_t penWord = ToStored(pen_.Color);
     const std::uint32_t brushWord = ToStored(brush_.Color);
-    // A row is either an edge (the first and last: all outline) or a middle one (an outline
-    // pixel at either end, brush between). Both kinds are the same on every row.
-    RowRuns edge(surface_), middle(surface_);
-    if (pen) {
-      edge.Add(b.Left, b.Right, penWord);
-      middle.Add(b.Left, b.Left + 1, penWord);
-      if (brush) middle.Add(b.Left + 1, b.Right - 1, brushWord);
-      middle.Add(b.Right - 1, b.Right, penWord);
-    } else {
-      edge.Add(b.Left, b.Right, brushWord);
-      middle.Add(b.Left, b.Right, brushWord);
-    }
-    const Coord top = std::max<Coord>(b.Top, 0);
-    const Coord bottom = std::min<Coord>(b.Bottom, surface_.Height());
-    std::uint32_t* row = surface_.Bits() + top * surface_.Width();
-    for (Coord y = top; y < bottom; ++y, row += surface_.Width()) {
-      (y == b.Top || y == b.Bottom - 1 ? edge : middle).Paint(row);
+    const auto count = static_cast<std::size_t>(right - left);
+    // With a pen, the first and last rows are all outline, and every other row is brush
+    // with an outline pixel at either end (where that end is on the surface).
+    std::uint32_t* row = surface_.Bits() + top * width;
+    for (Coord y = top; y < bottom; ++y, row += width) {
+      if (pen && (y == b.Top || y == b.Bottom - 1)) {
+        FillWords(row + left, count, penWord);
+        continue;
+      }
+      if (brush) FillWords(row + left, count, brushWord);
+      if (pen && left == b.Left) row[left] = penWord;
+      if (pen && right == b.Right) row[right - 1] = penWord;
     }
   }
   if (OnChange) OnChange();
@@ -242,45 +208,68 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
 // The outline is the set of inside pixels with a left, right, upper or lower neighbour that
 // is not inside; everything else inside is brush. Rows are symmetric about the same centre
 // column, so a row's interior is the part of it covered by the rows above and below, less
-// its own end pixels, and the outline is what remains at either end. Pen widths other than
-// 1 are drawn as 1, as for Rectangle.
+// its own end pixels, and the outline is what remains at either end. The shape of a row
+// depends only on the box's size, not on where the box is.
+const TCanvas::EllipseRows& TCanvas::RowsOfEllipse(Coord width, Coord height, Coord firstRow,
+                                                   Coord endRow) {
+  const auto count = static_cast<std::size_t>(endRow - firstRow);
+  for (const int k : {lastEllipse_, 1 - lastEllipse_}) {
+    const EllipseRows& kept = ellipses_[k];
+    if (kept.Width == width && kept.Height == height && kept.FirstRow == firstRow &&
+        kept.Rows.size() == count) {
+      lastEllipse_ = k;
+      return kept;
+    }
+  }
+  lastEllipse_ = 1 - lastEllipse_;  // the entry used less recently makes way
+  EllipseRows& e = ellipses_[lastEllipse_];
+  e.Rows.resize(count);  // first, so that if it throws the entry is still what its key says
+  const InscribedEllipse ellipse(width, height);
+  // Each row's indent is found once and reused as the neighbour of the rows beside it; rows
+  // just outside the band still count as neighbours. A row next to an empty one (the top
+  // and bottom rows) gets a brush indent that leaves no brush.
+  Coord above = ellipse.Indent(firstRow - 1);
+  Coord row = ellipse.Indent(firstRow);
+  for (std::size_t n = 0; n < count; ++n) {
+    const Coord below = ellipse.Indent(firstRow + static_cast<Coord>(n) + 1);
+    e.Rows[n] = {row, std::max({row + 1, above, below})};
+    above = row;
+    row = below;
+  }
+  e.Width = width;
+  e.Height = height;
+  e.FirstRow = firstRow;
+  return e;
+}
+
+// Pen widths other than 1 are drawn as 1, as for Rectangle.
 void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
   const Box b = Normalise(X1, Y1, X2, Y2);
   const bool pen = pen_.Style == psSolid;
   const bool brush = brush_.Style == bsSolid;
-  if (!b.Empty() && (pen || brush)) {
+  const Coord top = std::max<Coord>(b.Top, 0);
+  const Coord bottom = std::min<Coord>(b.Bottom, surface_.Height());
+  if (!b.Empty() && (pen || brush) && top < bottom) {
     const std::uint32_t penWord = ToStored(pen_.Color);
     const std::uint32_t brushWord = ToStored(brush_.Color);
-    const InscribedEllipse ellipse(b);
-    const Coord top = std::max<Coord>(b.Top, 0);
-    const Coord bottom = std::min<Coord>(b.Bottom, surface_.Height());
-    // Each row's span is worked out once and reused as the neighbour of the rows beside it;
-    // rows above and below the surface still count as neighbours.
-    RowSpan above = ellipse.Row(top - 1);
-    RowSpan row = ellipse.Row(top);
-    for (Coord y = top; y < bottom; ++y) {
-      const RowSpan below = ellipse.Row(y + 1);
-      if (!row.Empty()) {
+    const EllipseRows& shape = RowsOfEllipse(b.Width(), b.Height(), top - b.Top, bottom - b.Top);
+    const Coord width = surface_.Width();
+    std::uint32_t* row = surface_.Bits() + top * width;
+    for (const RowIndents& indents : shape.Rows) {
+      if (2 * indents.Outline < b.Width()) {  // else the row misses the ellipse
+        const Coord left = b.Left + indents.Outline, right = b.Right - indents.Outline;
         if (!pen) {
-          PaintSpan(surface_, row.First, row.Last + 1, y, brushWord);
+          PaintRun(row, width, left, right, brushWord);
+        } else if (2 * indents.Brush >= b.Width()) {
+          PaintRun(row, width, left, right, penWord);
         } else {
-          // A row next to an empty one (the top and bottom rows) is all outline.
-          RowSpan inner;
-          if (!above.Empty() && !below.Empty()) {
-            inner.First = std::max({row.First + 1, above.First, below.First});
-            inner.Last = std::min({row.Last - 1, above.Last, below.Last});
-          }
-          if (inner.Empty()) {
-            PaintSpan(surface_, row.First, row.Last + 1, y, penWord);
-          } else {
-            PaintSpan(surface_, row.First, inner.First, y, penWord);
-            if (brush) PaintSpan(surface_, inner.First, inner.Last + 1, y, brushWord);
-            PaintSpan(surface_, inner.Last + 1, row.Last + 1, y, penWord);
-          }
+          const Coord inLeft = b.Left + indents.Brush, inRight = b.Right - indents.Brush;
+          PaintRun(row, width, left, inLeft, penWord);
+          if (brush) PaintRun(row, width, inLeft, inRight, brushWord);
+          PaintRun(row, width, inRight, right, penWord);
         }
       }
-      above = row;
-      row = below;
+      row += width;
     }
   }
   if (OnChange) OnChange();

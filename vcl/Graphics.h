@@ -75,9 +75,27 @@ class TCanvas {
   TPixelSurface& Surface() { return surface_; }
 
  private:
+  // Rows FirstRow, FirstRow + 1, ... of the ellipse in a Width x Height box, which depend
+  // only on the box's size. Counted from the box's left edge, the k-th of them is inside
+  // from Rows[k].Outline up to but not including Width - Rows[k].Outline (nothing when
+  // 2 * Outline >= Width), and brush from Rows[k].Brush up to Width - Rows[k].Brush in the
+  // same way. The last two are kept: a picture often has many ellipses of a few sizes, and
+  // finding where a row starts is a search.
+  struct RowIndents {
+    std::int64_t Outline, Brush;
+  };
+  struct EllipseRows {
+    std::int64_t Width = 0, Height = 0, FirstRow = 0;
+    std::vector<RowIndents> Rows;
+  };
+  const EllipseRows& RowsOfEllipse(std::int64_t width, std::int64_t height, std::int64_t firstRow,
+                                   std::int64_t endRow);
+
   TPen pen_;
   TBrush brush_;
   TPixelSurface& surface_;
+  EllipseRows ellipses_[2];
+  int lastEllipse_ = 0;  // the entry of ellipses_ used last
 
  public:
   TPen* const Pen = &pen_;

@@ -332,6 +332,31 @@ TEST(Ellipse, ClippedAtEveryEdgeMatchesThePixelRule) {
     }
 }
 
+TEST(Ellipse, OneCanvasDrawingBoxesInTurnMatchesThePixelRuleEachTime) {
+  // The canvas keeps the rows of the ellipse sizes it drew last. A box of a size it has seen
+  // before, elsewhere or cut differently by the surface's edges, must still get its own
+  // pixels; so must one whose size has made way for others in between.
+  const Corners boxes[] = {
+      {4, 3, 17, 12},  {20, 9, 33, 18},  // 13x9, then the same size elsewhere
+      {-5, 3, 8, 12},  {25, 3, 38, 12},  // cut by the left and by the right edge
+      {4, -4, 17, 5},  {4, 15, 17, 24},  // cut by the top and by the bottom edge
+      {17, 12, 4, 3},                    // corners swapped
+      {6, 4, 13, 17},  {4, 3, 17, 12},   // 7x13, then 13x9 again
+      {2, 2, 9, 9},    {20, 2, 27, 15},  // 7x7 and 7x13 push 13x9 out
+      {4, 3, 17, 12},  {4, 2, 17, 11},   // 13x9 once more, then one row higher
+      {4, 11, 17, 20},                   // 13x9 low down, then boxes whose rows on the
+      {4, 11, 17, 31}, {4, 11, 21, 20},  // surface are also 0 to 8: 13x20 (cut), 17x9
+  };
+  Scene s(30, 20);
+  for (const Corners& c : boxes) {
+    SCOPED_TRACE(testing::Message()
+                 << "(" << c.X1 << "," << c.Y1 << ")-(" << c.X2 << "," << c.Y2 << ")");
+    s.Surface.Fill(kBack);
+    s.Canvas.Ellipse(c.X1, c.Y1, c.X2, c.Y2);
+    ExpectEllipseMatchesRule(s, c);
+  }
+}
+
 TEST(Ellipse, SwappedCornersDrawTheSameShape) {
   const Corners c{2, 3, 17, 12};
   Scene straight(20, 15);

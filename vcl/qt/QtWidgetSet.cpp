@@ -47,13 +47,19 @@ void ConnectingMessageHandler(QtMsgType type, const QMessageLogContext&, const Q
 }
 
 // Debian's fonts-wine installs Tahoma, the classic dialog font, where fontconfig does not
-// look; make it known to Qt when it is there and the system has no Tahoma of its own.
+// look; make it known to Qt when it is there and the system has no Tahoma of its own. The
+// installed families are searched for the name itself: QFontDatabase::hasFamily would
+// first run fontconfig's substitution rules on it, a cost nothing else at start-up needs
+// (the list of families is read for the first text anyway), and would count a font that a
+// rule puts in Tahoma's place as Tahoma.
 void AddUnindexedFonts() {
-  if (QFontDatabase::hasFamily("Tahoma")) return;
+  QStringList files;
   for (const char* file :
        {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
-    if (QFile::exists(file)) QFontDatabase::addApplicationFont(file);
+    if (QFile::exists(file)) files << file;
   }
+  if (files.isEmpty() || QFontDatabase::families().contains("Tahoma", Qt::CaseInsensitive)) return;
+  for (const QString& file : files) QFontDatabase::addApplicationFont(file);
 }
 
 bool NeedsDisplay() {
