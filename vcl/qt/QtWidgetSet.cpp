@@ -18,8 +18,11 @@
 
 namespace {
 
-const char* const kNeedDisplay =
-    "a desktop session or a virtual X server (for example: xvfb-run -a <program>) is needed";
+// What the user can do about a missing display.
+String NeedDisplay() {
+  return "a desktop session or a virtual X server is needed (for example: xvfb-run -a " +
+         Application->Title + ")";
+}
 
 // What Qt said while connecting: its warnings carry the reason a start-up failed.
 QString ConnectingLog;
@@ -35,7 +38,7 @@ void ConnectingMessageHandler(QtMsgType type, const QMessageLogContext&, const Q
   String line = Application->Title + ": ";
   if (ConnectingLog.contains("could not connect to display")) {
     line += "cannot open the display \"" + qEnvironmentVariable("DISPLAY").toStdString() + "\"; " +
-            kNeedDisplay;
+            NeedDisplay();
   } else {
     line += "cannot start the window system: " + (ConnectingLog + text).simplified().toStdString();
   }
@@ -77,7 +80,7 @@ void TQtWidgetSet::Initialize() {
   if (app_) return;
   if (NeedsDisplay() && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-    throw Exception(String("no display: DISPLAY is not set; ") + kNeedDisplay);
+    throw Exception("no display: DISPLAY is not set; " + NeedDisplay());
   }
   // QApplication keeps references to these for its whole life.
   static int argc = 1;
