@@ -16,6 +16,21 @@ namespace {
   throw Exception("Form description, line " + std::to_string(line) + ": " + what);
 }
 
+using Factory = TControl* (*)(TComponent* owner);
+
+template <class C>
+TControl* Make(TComponent* owner) {
+  return new C(owner);
+}
+
+const std::map<String, Factory>& ControlClasses() {
+  static const std::map<String, Factory> classes = {
+      {"TButton", &Make<TButton>},     {"TEdit", &Make<TEdit>},         {"TLabel", &Make<TLabel>},
+      {"TPaintBox", &Make<TPaintBox>}, {"TTrackBar", &Make<TTrackBar>},
+  };
+  return classes;
+}
+
 struct Token {
   enum TKind { End, Name, Number, Text, Symbol } Kind = End;
   String Str;  // Name, Text, or the Symbol's character
@@ -231,7 +246,6 @@ class Parser {
       }
       TDescribedProperty prop;
       prop.Name = tok_.Str;
-      prop.Value.Line = tok_.Line;
       Advance();
       Expect('=');
       prop.Value = Value();
@@ -295,6 +309,84 @@ class Parser {
   Token tok_;
 };
 
+// Applies a parsed description to a form: properties, then controls in the order written.
+class Builder {
+ public:
+  Builder(TForm& form, const TPublished& published) : form_(form), published_(published) {}
+
+  void Read(const TDescribedObject& root) {
+    if (root.ClassName != form_.ClassName()) {
+      Fail(root.Line, "the form is of class " + form_.ClassName() + ", not " + root.ClassName);
+    }
+    form_.Name = root.Name;
+    Apply(form_, root);
+    // The form's code relies on every published field: a control missing from the
+    // description is as much a fault as one the form does not know.
+    for (const TPublishedField& f : published_.Fields) {
+      if (!form_.FindComponent(f.Name)) {
+        Fail(root.Line, "no control for the form's field " + f.Name);
+      }
+    }
+  }
+
+ private:
+  void Apply(TControl& control, const TDescribedObject& obj) {
+    for (const TDescribedProperty& p : obj.Properties) SetOne(control, obj, p);
+    for (const TDescribedObject& child : obj.Children) Create(control, child);
+  }
+
+  void SetOne(TControl& control, const TDescribedObject& obj, const TDescribedProperty& p) {
+    if (TNotifyEvent* slot = control.EventSlot(p.Name)) {
+      if (p.Value.Kind != TPropertyValue::Identifier) {
+        Fail(p.Value.Line, p.Name + " needs the name of a method");
+      }
+      for (const TPublishedMethod& m : published_.Methods) {
+        if (m.Name == p.Value.Str) {
+          *slot = m.Make(form_);
+          return;
+        }
+      }
+      Fail(p.Value.Line, "the form has no method " + p.Value.Str);
+    }
+    bool known = false;
+    try {
+      known = control.SetProperty(p.Name, p.Value);
+    } catch (const Exception& e) {
+      Fail(p.Value.Line, obj.Name + ": " + e.Message);
+    }
+    if (!known) Fail(p.Value.Line, obj.ClassName + " has no property " + p.Name);
+  }
+
+  void Create(TControl& parent, const TDescribedObject& obj) {
+    const auto cls = ControlClasses().find(obj.ClassName);
+    if (cls == ControlClasses().end()) Fail(obj.Line, "unknown class " + obj.ClassName);
+    auto* container = dynamic_cast<TWinControl*>(&parent);
+    if (!container) Fail(obj.Line, parent.Name + " cannot hold controls");
+    if (form_.FindComponent(obj.Name)) Fail(obj.Line, "a second control named " + obj.Name);
+
+    const TPublishedField* field = nullptr;
+    for (const TPublishedField& f : published_.Fields) {
+      if (f.Name == obj.Name) field = &f;
+    }
+    if (!field) Fail(obj.Line, "the form has no field " + obj.Name);
+
+    TControl* control = cls->second(&form_);  // owned by the form from here on
+    control->Name = obj.Name;
+    control->SetParent(container);
+    if (!field->Bind(form_, control)) {
+      Fail(obj.Line, "the field " + obj.Name + " is not of class " + obj.ClassName);
+    }
+    Apply(*control, obj);
+  }
+
+  TForm& form_;
+  const TPublished& published_;
+};
+
 }  // namespace
 
 TDescribedObject ParseFormDescription(std::string_view text) { return Parser(text).Document(); }
+
+void BuildForm(TForm& form, const TDescribedObject& root, const TPublished& published) {
+  Builder(form, published).Read(root);
+}

@@ -21,3 +21,12 @@ struct TDescribedObject {
 // Parses a whole description: exactly one top-level object. Raises Exception whose message
 // names the line of the fault.
 TDescribedObject ParseFormDescription(std::string_view text);
+
+class TForm;
+struct TPublished;
+
+// Applies a parsed description to a form: its properties, then its controls in the order
+// written, each bound to the published field of its name and its events to published
+// methods. Raises Exception naming the line of any fault, including a published field that
+// gets no control.
+void BuildForm(TForm& form, const TDescribedObject& root, const TPublished& published);

@@ -1,4 +1,4 @@
-// Forms: their properties and how a description becomes controls. The application object.
+// Forms and their properties, and the application object.
 #include "Forms.h"
 
 #include <unistd.h>
@@ -6,109 +6,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 
-#include "ComCtrls.h"
-#include "ExtCtrls.h"
 #include "FormReader.h"
-#include "StdCtrls.h"
-
-namespace {
-
-using Factory = TControl* (*)(TComponent* owner);
-
-template <class C>
-TControl* Make(TComponent* owner) {
-  return new C(owner);
-}
-
-const std::map<String, Factory>& ControlClasses() {
-  static const std::map<String, Factory> classes = {
-      {"TButton", &Make<TButton>},     {"TEdit", &Make<TEdit>},         {"TLabel", &Make<TLabel>},
-      {"TPaintBox", &Make<TPaintBox>}, {"TTrackBar", &Make<TTrackBar>},
-  };
-  return classes;
-}
-
-[[noreturn]] void FailAt(int line, const String& what) {
-  throw Exception("Form description, line " + std::to_string(line) + ": " + what);
-}
-
-}  // namespace
-
-// Applies a parsed description to a form: properties, then controls in the order written.
-class TFormReader {
- public:
-  explicit TFormReader(TForm& form) : form_(form), published_(form.Published()) {}
-
-  void Read(const TDescribedObject& root) {
-    if (root.ClassName != form_.ClassName()) {
-      FailAt(root.Line, "the form is of class " + form_.ClassName() + ", not " + root.ClassName);
-    }
-    form_.Name = root.Name;
-    Apply(form_, root);
-    // The form's code relies on every published field: a control missing from the
-    // description is as much a fault as one the form does not know.
-    for (const TPublishedField& f : published_.Fields) {
-      if (!form_.FindComponent(f.Name)) {
-        FailAt(root.Line, "no control for the form's field " + f.Name);
-      }
-    }
-  }
-
- private:
-  void Apply(TControl& control, const TDescribedObject& obj) {
-    for (const TDescribedProperty& p : obj.Properties) SetOne(control, obj, p);
-    for (const TDescribedObject& child : obj.Children) Create(control, child);
-  }
-
-  void SetOne(TControl& control, const TDescribedObject& obj, const TDescribedProperty& p) {
-    if (TNotifyEvent* slot = control.EventSlot(p.Name)) {
-      if (p.Value.Kind != TPropertyValue::Identifier) {
-        FailAt(p.Value.Line, p.Name + " needs the name of a method");
-      }
-      for (const TPublishedMethod& m : published_.Methods) {
-        if (m.Name == p.Value.Str) {
-          *slot = m.Make(form_);
-          return;
-        }
-      }
-      FailAt(p.Value.Line, "the form has no method " + p.Value.Str);
-    }
-    bool known = false;
-    try {
-      known = control.SetProperty(p.Name, p.Value);
-    } catch (const Exception& e) {
-      FailAt(p.Value.Line, obj.Name + ": " + e.Message);
-    }
-    if (!known) FailAt(p.Value.Line, obj.ClassName + " has no property " + p.Name);
-  }
-
-  void Create(TControl& parent, const TDescribedObject& obj) {
-    const auto cls = ControlClasses().find(obj.ClassName);
-    if (cls == ControlClasses().end()) FailAt(obj.Line, "unknown class " + obj.ClassName);
-    auto* container = dynamic_cast<TWinControl*>(&parent);
-    if (!container) FailAt(obj.Line, parent.Name + " cannot hold controls");
-    if (form_.FindComponent(obj.Name)) FailAt(obj.Line, "a second control named " + obj.Name);
-
-    const TPublishedField* field = nullptr;
-    for (const TPublishedField& f : published_.Fields) {
-      if (f.Name == obj.Name) field = &f;
-    }
-    if (!field) FailAt(obj.Line, "the form has no field " + obj.Name);
-
-    TControl* control = cls->second(&form_);  // owned by the form from here on
-    control->Name = obj.Name;
-    control->SetParent(container);
-    if (!field->Bind(form_, control)) {
-      FailAt(obj.Line, "the field " + obj.Name + " is not of class " + obj.ClassName);
-    }
-    Apply(*control, obj);
-  }
-
-  TForm& form_;
-  const TPublished& published_;
-};
 
 TForm::TForm(TComponent* AOwner)
     : TWinControl(AOwner),
@@ -130,7 +29,9 @@ const TPublished& TForm::Published() const {
   return none;
 }
 
-void TForm::ReadDescription() { TFormReader(*this).Read(ParseFormDescription(Description())); }
+void TForm::ReadDescription() {
+  BuildForm(*this, ParseFormDescription(Description()), Published());
+}
 
 bool TForm::SetProperty(const String& name, const TPropertyValue& value) {
   if (name == "Caption") {

@@ -65,9 +65,6 @@ class TForm : public TWinControl {
   // A form class names its description and what it publishes.
   virtual std::string_view Description() const { return {}; }
   virtual const TPublished& Published() const;
-
- private:
-  friend class TFormReader;
 };
 
 // Entries of a form class's published table.

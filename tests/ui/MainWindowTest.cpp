@@ -202,7 +202,7 @@ TEST_F(MainWindow, TextThatIsNoIntegerShowsTheErrorAndChangesNothing) {
     EXPECT_EQ(ProbationModel, modelBefore) << c.text;
     EXPECT_EQ(RandomSource.State, sourceBefore.State) << c.text;
     const TPixelSurface& after = Form1->PaintBox1->Surface();
-    EXPECT_TRUE(std::equal(after.Bits(), after.Bits() + 350 * 350, pictureBefore.Bits())) << c.text;
+    EXPECT_TRUE(SamePicture(after, pictureBefore)) << c.text;
     edit->Text = saved;
   }
   // The window goes on working.

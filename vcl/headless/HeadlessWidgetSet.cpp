@@ -17,7 +17,6 @@ class HeadlessPeer : public TControlPeer {
 }  // namespace
 
 std::unique_ptr<TControlPeer> THeadlessWidgetSet::CreatePeer(TControl&) {
-  ++PeersCreated;
   return std::make_unique<HeadlessPeer>(*this);
 }
 

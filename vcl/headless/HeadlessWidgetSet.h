@@ -15,7 +15,7 @@ class THeadlessWidgetSet : public TWidgetSet {
     TMessageIcon Icon;
   };
 
-  void Initialize() override { ++Initializations; }
+  void Initialize() override {}
   std::unique_ptr<TControlPeer> CreatePeer(TControl& control) override;
   // Runs the posted actions in order, each as the toolkit would deliver an event, until
   // none is left or the loop is ended.
@@ -28,8 +28,6 @@ class THeadlessWidgetSet : public TWidgetSet {
   // Queues an event for the loop.
   void Post(std::function<void()> action) { queue_.push_back(std::move(action)); }
 
-  int Initializations = 0;
-  int PeersCreated = 0;
   int Invalidations = 0;
   std::vector<MessageBox> MessageBoxes;
 
