@@ -27,6 +27,9 @@ CELL = 35
 WORKED_STATUS = [2, 2, 2, 0, 2, 2, 1, 1, 1, 1]
 WORKED_PROB = [41, 50, 44, 67, 68, 35, 99, 31, 88, 61]
 RESET_PROB = [51, 60, 54, 67, 78, 45, 94, 26, 83, 56]
+# The whole board after that period, as this build shows it; the Windows build must show the
+# same (tests/win32/e2e_test.py).
+WORKED_BOARD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "worked-board.png")
 
 
 def red(probability):
@@ -185,6 +188,14 @@ class Program:
         self.proc.stderr.close()
 
 
+def worked_board():
+    """The pixels of WORKED_BOARD, as Program.board() gives a board."""
+    out = subprocess.run(["convert", WORKED_BOARD, "-depth", "8", "ppm:-"], check=True,
+                         capture_output=True, timeout=30)
+    image = Image(out.stdout)
+    return image.region(0, 0, image.width, image.height)
+
+
 def eventually(check, timeout=20):
     """Runs check until it passes: the program answers in its own time, slower on a busy
     machine or under a sanitizer."""
@@ -243,6 +254,7 @@ class EndToEnd(unittest.TestCase):
             self.assertEqual(image.pixel(*cell_point(k, 17, 17)), red(RESET_PROB[k]))
         self.program.click_and_wait_for_board(RUN)
         self.assert_worked_period(self.program.capture())
+        self.assertTrue(self.program.board() == worked_board(), "not the worked board")
         if os.environ.get("E2E_SHOTS"):
             subprocess.run(["import", "-window", str(self.program.window),
                             os.path.join(os.environ["E2E_SHOTS"], "worked-period.png")],

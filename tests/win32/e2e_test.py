@@ -1,0 +1,270 @@
+#!/usr/bin/env python3
+"""Deterrence.exe under Wine in a real X server (Xvfb), driven with xdotool and captured with
+ImageMagick, as a user meets it. A probe running inside Wine reads what X cannot show: the
+texts in a message box, which control has the focus, the controls' z-order.
+
+Usage: e2e_test.py WINE_RUN PREFIX DETERRENCE_EXE WINDOW_PROBE_EXE OBJDUMP
+"""
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "app"))
+# The Linux build's end-to-end test: the same window, so the same places, oracles and tools.
+import e2e_test as linux  # noqa: E402
+from e2e_test import (CAUGHT_FIELD, MAIN_TITLE, RESET, RESET_PROB, RUN,  # noqa: E402
+                      WORKED_PROB, WORKED_STATUS, Display, cell_point, eventually, red,
+                      worked_board)
+
+WINE_RUN = PREFIX = EXE = PROBE = OBJDUMP = None
+
+FIELDS = {"caught": CAUGHT_FIELD, "not caught": (426 + 24, 256 + 10),
+          "officers": (426 + 34, 317 + 10)}
+DEFAULT_TEXTS = {"caught": "10", "not caught": "05", "officers": "5"}
+ERROR_TITLE = "Deterrence"  # from the executable's name
+DESIGNED_WIDTHS = {"Minimum Violation Probability": 136, "Maximum Violation Probability": 140,
+                   "Percent Point  Change If Caught": 156,
+                   "Percent Point Change if Not Caught": 171, "Number Of Probation  Officers": 145}
+
+
+def probe(display, command, title=MAIN_TITLE):
+    """The probe's lines, each split at its tabs."""
+    out = subprocess.run([WINE_RUN, PREFIX, PROBE, command, title], env=display.env,
+                         capture_output=True, text=True, timeout=60)
+    return [line.split("\t") for line in out.stdout.splitlines()]
+
+
+def left_top(rect):
+    return tuple(int(v) for v in rect.split(",")[:2])
+
+
+class WineProgram(linux.Program):
+    """One launch of Deterrence.exe under Wine."""
+
+    def __init__(self, display):
+        self.display = display
+        self.proc = subprocess.Popen([WINE_RUN, PREFIX, EXE], env=display.env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.window = self.find_window("^" + MAIN_TITLE.replace("'", ".") + "$", timeout=60)
+        self.focus()
+
+    def focus(self):
+        # With no window manager, nothing gives the window the keyboard but this.
+        self.display.run("xdotool", "windowfocus", "--sync", str(self.window))
+
+    def key(self, *keys):
+        self.display.run("xdotool", "key", "--delay", "50", *keys)
+        self.settle()
+
+    def type_into(self, pos, text):
+        self.click(pos)
+        self.focus()
+        self.key("ctrl+a")
+        self.display.run("xdotool", "type", "--delay", "20", text)
+        self.settle()
+
+    def focused(self):
+        """The focused control's client position, or None."""
+        line = probe(self.display, "focus")[0]
+        return left_top(line[1]) if len(line) > 1 else None
+
+    def dismiss_box(self):
+        box = self.find_window("^" + ERROR_TITLE + "$")
+        self.display.run("xdotool", "windowfocus", "--sync", str(box))
+        self.display.run("xdotool", "key", "Return")
+
+        def gone():
+            assert not self.display.run("xdotool", "search", "--onlyvisible", "--name",
+                                        "^" + ERROR_TITLE + "$", check=False).stdout.strip(), \
+                "the error box did not close"
+        eventually(gone, timeout=10)
+        self.focus()
+
+
+class WineEndToEnd(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.display = Display()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.close()
+
+    def setUp(self):
+        self.program = WineProgram(self.display)
+
+    def tearDown(self):
+        self.program.kill()
+
+    def shoot(self, name, window=None):
+        if os.environ.get("E2E_SHOTS"):
+            subprocess.run(["import", "-window", str(window or self.program.window),
+                            os.path.join(os.environ["E2E_SHOTS"], name)],
+                           env=self.display.env, check=True)
+
+    def assert_worked_period(self, image):
+        for k in range(10):
+            centre = image.pixel(*cell_point(k, 17, 17))
+            expected = {2: (0, 0, 0), 1: (255, 255, 255), 0: red(WORKED_PROB[k])}
+            self.assertEqual(centre, expected[WORKED_STATUS[k]], "centre of cell %d" % k)
+            self.assertEqual(image.pixel(*cell_point(k, 2, 2)), red(WORKED_PROB[k]))
+
+    def test_window_has_its_size_and_every_label_is_whole(self):
+        def empty():
+            image = self.program.capture()
+            self.assertEqual((image.width, image.height), (558, 384))
+            for k in range(100):
+                self.assertEqual(image.pixel(*cell_point(k, 17, 17)), (240, 240, 240))
+        eventually(empty)
+        self.shoot("window.png")
+        lines = probe(self.display, "controls")
+        self.assertEqual(lines[0], ["client 558,384"])
+        labels = [line for line in lines[1:] if line[0] == "Static"]
+        self.assertEqual(len(labels), 5)
+        image = self.program.capture()
+        for _, rect, text, _ in labels:
+            with self.subTest(label=text):
+                left, top, right, bottom = (int(v) for v in rect.split(","))
+                self.assertEqual(bottom - top, 13, "one line")
+                # The text's ink ends with background after it, inside both the label and
+                # the window: neither cuts it off. (Wine's Tahoma measures wider than it
+                # draws, so a label may reach past the window's edge; its text may not.)
+                ink = [x for x in range(left, min(right, image.width))
+                       for y in range(top, bottom) if image.pixel(x, y)[0] < 128]
+                self.assertTrue(ink, "no text drawn")
+                self.assertLess(max(ink), min(right, image.width) - 1)
+                # As wide as the text drawn in Tahoma on Windows, which the form was laid
+                # out with (its labels' designed widths).
+                self.assertGreaterEqual(max(ink) - min(ink) + 1, DESIGNED_WIDTHS[text] - 3)
+
+    def test_reset_and_run_give_the_linux_builds_board(self):
+        self.program.click_and_wait_for_board(RESET)
+        image = self.program.capture()
+        for k in range(10):
+            self.assertEqual(image.pixel(*cell_point(k, 17, 17)), red(RESET_PROB[k]))
+        self.program.click_and_wait_for_board(RUN)
+        self.assert_worked_period(self.program.capture())
+        self.assertTrue(self.program.board() == worked_board(),
+                        "the board differs from the Linux build's")
+        self.shoot("worked-period.png")
+
+    def test_bad_text_in_each_field_shows_one_box_and_keeps_the_board(self):
+        self.program.click_and_wait_for_board(RESET)
+        self.program.click_and_wait_for_board(RUN)
+        before = self.program.board()
+        for field, bad in [("caught", "abc"), ("not caught", "1.5"), ("officers", "7 ")]:
+            with self.subTest(field=field):
+                self.program.type_into(FIELDS[field], bad)
+                self.program.click(RUN)
+                eventually(lambda: self.assertEqual(probe(self.display, "box", ERROR_TITLE)[0],
+                                                    ["boxes 1"]))
+                texts = [line[2] for line in probe(self.display, "box", ERROR_TITLE)[1:]]
+                self.assertIn("'%s' is not a valid integer value." % bad, texts)
+                if field == "caught":
+                    self.shoot("error-box.png", "root")
+                self.program.dismiss_box()
+                eventually(lambda: self.assertEqual(self.program.board(), before,
+                                                    "a failed Run changed the board"))
+                self.program.type_into(FIELDS[field], DEFAULT_TEXTS[field])
+        # Every text is good again: Run plays the second period.
+        self.program.click_and_wait_for_board(RUN)
+
+    def test_tab_visits_the_controls_in_tab_order(self):
+        track_min, track_max = (386, 56), (386, 128)
+        caught, not_caught, officers = (426, 200), (426, 256), (426, 317)
+        run, reset = (481, 25), (396, 25)
+        eventually(lambda: self.assertEqual(self.program.focused(), track_min))
+        for expected in [track_max, caught, not_caught, run, reset, officers, track_min]:
+            self.program.key("Tab")
+            self.assertEqual(self.program.focused(), expected)
+        self.program.key("shift+Tab")
+        self.assertEqual(self.program.focused(), officers)
+
+    def test_enter_clicks_the_focused_button_and_nothing_else(self):
+        empty = self.program.board()
+        self.program.key("Return")  # on a track bar
+        self.assertEqual(self.program.board(), empty)
+        self.program.key(*["Tab"] * 5)  # to Reset
+        self.program.key("Return")
+        eventually(lambda: self.assertNotEqual(self.program.board(), empty))
+        reset = self.program.board()
+        self.program.key("Tab", "Return")  # in the officers' field
+        self.assertEqual(self.program.board(), reset)
+        self.program.key("shift+Tab", "shift+Tab", "Return")  # on Run
+        eventually(lambda: self.assert_worked_period(self.program.capture()))
+
+    def test_ctrl_a_selects_the_whole_text_of_an_edit(self):
+        self.program.click(FIELDS["officers"])
+        self.program.key("End", "ctrl+a")
+        self.program.display.run("xdotool", "type", "12")
+        self.program.settle()
+        focused = probe(self.display, "focus")[0]
+        self.assertEqual((left_top(focused[1]), focused[2]), ((426, 317), "12"))
+
+    def test_labels_name_the_controls_that_follow_them(self):
+        # Windows' accessibility names an edit or track bar by the label just before it in
+        # z-order.
+        lines = probe(self.display, "controls")[1:]
+        named = {left_top(line[1]): previous[2] for previous, line in zip(lines, lines[1:])
+                 if line[0] in ("Edit", "msctls_trackbar32") and previous[0] == "Static"}
+        self.assertEqual(named, {
+            (386, 56): "Minimum Violation Probability",
+            (386, 128): "Maximum Violation Probability",
+            (426, 200): "Percent Point  Change If Caught",
+            (426, 256): "Percent Point Change if Not Caught",
+            (426, 317): "Number Of Probation  Officers"})
+
+    def test_board_survives_being_covered_and_hidden(self):
+        self.program.click_and_wait_for_board(RESET)
+        self.program.click_and_wait_for_board(RUN)
+        before = self.program.board()
+        cover = subprocess.Popen(["xmessage", "-geometry", "500x420+140+110", "covering"],
+                                 env=self.display.env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        try:
+            self.program.find_window("^xmessage$")
+            self.program.settle()
+        finally:
+            cover.kill()
+            cover.wait(10)
+        eventually(lambda: self.assertEqual(self.program.board(), before,
+                                            "the board changed after being covered"))
+        self.display.run("xdotool", "windowunmap", "--sync", str(self.program.window))
+        self.display.run("xdotool", "windowmap", "--sync", str(self.program.window))
+        eventually(lambda: self.assertEqual(self.program.board(), before,
+                                            "the board changed after being hidden"))
+
+    def test_closing_the_window_exits_with_zero(self):
+        self.program.click_and_wait_for_board(RESET)
+        self.assertEqual(self.program.close(), 0)
+        self.assertEqual(self.program.proc.stderr.read(), "")
+
+
+class Executable(unittest.TestCase):
+    """One file that runs on any Windows: a GUI program that needs no DLL beside it."""
+
+    def test_imports_only_dlls_that_every_windows_has(self):
+        headers = subprocess.run([OBJDUMP, "-p", EXE], check=True, capture_output=True,
+                                 text=True).stdout
+        dlls = {line.split(":")[1].strip().lower() for line in headers.splitlines()
+                if "DLL Name:" in line}
+        self.assertTrue(dlls, "no imports found")
+        self.assertLessEqual(dlls, {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll",
+                                    "msvcrt.dll", "advapi32.dll", "shell32.dll"})
+        self.assertIn("(Windows GUI)", headers)
+
+    def test_asks_for_common_controls_6_and_per_monitor_dpi(self):
+        with open(EXE, "rb") as f:
+            data = f.read()
+        self.assertIn(b"Microsoft.Windows.Common-Controls", data)
+        self.assertIn(b"PerMonitorV2", data)
+
+
+if __name__ == "__main__":
+    WINE_RUN, PREFIX, EXE, PROBE, OBJDUMP = (os.path.abspath(a) if i < 4 else a
+                                            for i, a in enumerate(sys.argv[1:6]))
+    del sys.argv[1:6]
+    unittest.main(verbosity=2)
