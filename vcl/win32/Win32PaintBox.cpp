@@ -62,6 +62,11 @@ LRESULT CALLBACK PaintBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       EndPaint(window, &ps);
       return 0;
     }
+    case WM_PRINTCLIENT:  // PrintWindow, and tools that capture a window off screen
+      if (const auto* peer = dynamic_cast<const PaintBoxPeer*>(TWin32Peer::Of(window))) {
+        peer->Paint(reinterpret_cast<HDC>(wParam));
+      }
+      return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
