@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QMessageBox>
 #include <QStyle>
 #include <QStyleFactory>
@@ -65,6 +67,17 @@ void AddUnindexedFonts() {
   for (const QString& file : files) QFontDatabase::addApplicationFont(file);
 }
 
+// The program's icon comes from the images its executable carries under :/MAINICON (the
+// name a Windows program gives its icon resource), one file per size, so that each window
+// system picks the size it shows. A program without them keeps Qt's default.
+void SetWindowIconFromResources() {
+  QIcon icon;
+  for (const QFileInfo& file : QDir(":/MAINICON").entryInfoList(QDir::Files, QDir::Name)) {
+    icon.addFile(file.filePath());
+  }
+  if (!icon.isNull()) QApplication::setWindowIcon(icon);
+}
+
 bool NeedsDisplay() {
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
   return platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland");
@@ -98,6 +111,7 @@ void TQtWidgetSet::Initialize() {
   // The main form's closing ends the loop, not the last window.
   app_->setQuitOnLastWindowClosed(false);
   AddUnindexedFonts();
+  SetWindowIconFromResources();
 }
 
 void TQtWidgetSet::Finalize() { app_.reset(); }
