@@ -33,7 +33,6 @@ board shows each probationer's probability as a shade of red and marks who got
 away and who was caught.")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${DETERRENCE_HOMEPAGE})
 set(CPACK_STRIP_FILES ON)
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/")
 
 if(WIN32)
   # The Windows download: a ZIP generator and its files go here.
