@@ -3,7 +3,8 @@
 ImageMagick, as a user meets it. A probe running inside Wine reads what X cannot show: the
 texts in a message box, which control has the focus, the controls' z-order.
 
-Usage: e2e_test.py WINE_RUN PREFIX DETERRENCE_EXE WINDOW_PROBE_EXE OBJDUMP
+Usage: e2e_test.py WINE_RUN PREFIX DETERRENCE_EXE BROKEN_FORM_EXE WINDOW_PROBE_EXE OBJDUMP
+(BROKEN_FORM_EXE: the same program with a fault in its form description.)
 """
 import os
 import subprocess
@@ -19,7 +20,7 @@ from e2e_test import (CAUGHT_FIELD, MAIN_TITLE, RESET, RESET_PROB, RUN,  # noqa:
                       WORKED_PROB, WORKED_STATUS, Display, cell_point, eventually, red,
                       worked_board)
 
-WINE_RUN = PREFIX = EXE = PROBE = OBJDUMP = None
+WINE_RUN = PREFIX = EXE = BROKEN_EXE = PROBE = OBJDUMP = None
 
 FIELDS = {"caught": CAUGHT_FIELD, "not caught": (426 + 24, 256 + 10),
           "officers": (426 + 34, 317 + 10)}
@@ -243,6 +244,39 @@ class WineEndToEnd(unittest.TestCase):
         self.assertEqual(self.program.proc.stderr.read(), "")
 
 
+class ErrorAtStartUp(unittest.TestCase):
+    """A form that cannot be built: the error box, no main window, then exit status 1."""
+
+    def test_error_box_then_exit_status_one(self):
+        display = Display()
+        try:
+            proc = subprocess.Popen([WINE_RUN, PREFIX, BROKEN_EXE], env=display.env,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            title = "deterrence_broken_form"  # from the executable's name, first letter kept
+            lines = []
+
+            def shown():
+                self.assertIsNone(proc.poll(), "ended without showing the error")
+                lines[:] = probe(display, "box", title)
+                self.assertEqual(lines[0], ["boxes 1"])
+            eventually(shown, timeout=60)
+            texts = [line[2] for line in lines[1:]]
+            self.assertTrue(any("Captoin" in text for text in texts), texts)
+            self.assertEqual(display.run("xdotool", "search", "--onlyvisible", "--name",
+                                         "Quibro", check=False).stdout.strip(), "",
+                             "the main window should not open")
+            box = display.run("xdotool", "search", "--onlyvisible", "--name",
+                              "^" + title + "$").stdout.split()[0]
+            display.run("xdotool", "windowfocus", "--sync", box)
+            display.run("xdotool", "key", "Return")
+            self.assertEqual(proc.wait(30), 1)
+            self.assertEqual(proc.stderr.read(), "")
+            proc.stdout.close()
+            proc.stderr.close()
+        finally:
+            display.close()
+
+
 class Executable(unittest.TestCase):
     """One file that runs on any Windows: a GUI program that needs no DLL beside it."""
 
@@ -264,7 +298,7 @@ class Executable(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    WINE_RUN, PREFIX, EXE, PROBE, OBJDUMP = (os.path.abspath(a) if i < 4 else a
-                                            for i, a in enumerate(sys.argv[1:6]))
-    del sys.argv[1:6]
+    WINE_RUN, PREFIX, EXE, BROKEN_EXE, PROBE, OBJDUMP = (
+        os.path.abspath(a) if i < 5 else a for i, a in enumerate(sys.argv[1:7]))
+    del sys.argv[1:7]
     unittest.main(verbosity=2)
