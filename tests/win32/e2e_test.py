@@ -38,6 +38,28 @@ def probe(display, command, title=MAIN_TITLE):
     return [line.split("\t") for line in out.stdout.splitlines()]
 
 
+def set_dpi(dpi):
+    """The DPI Wine gives the programs started after this (the display's scale)."""
+    subprocess.run([WINE_RUN, PREFIX, "reg", "add", r"HKCU\Control Panel\Desktop", "/v",
+                    "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"],
+                   check=True, capture_output=True, timeout=60)
+
+
+def assert_text_whole(test, image, label_lines):
+    """Each label's ink ends with background after it, inside both the label and the window:
+    neither cuts it off. (Wine's Tahoma measures wider than it draws, so a label may reach
+    past the window's edge; its text may not.) Returns each label's ink width."""
+    widths = {}
+    for _, rect, text, _ in label_lines:
+        left, top, right, bottom = (int(v) for v in rect.split(","))
+        ink = [x for x in range(left, min(right, image.width))
+               for y in range(top, bottom) if image.pixel(x, y)[0] < 128]
+        test.assertTrue(ink, "no text drawn in " + text)
+        test.assertLess(max(ink), min(right, image.width) - 1, text)
+        widths[text] = max(ink) - min(ink) + 1
+    return widths
+
+
 def left_top(rect):
     return tuple(int(v) for v in rect.split(",")[:2])
 
@@ -88,6 +110,7 @@ class WineProgram(linux.Program):
 class WineEndToEnd(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        set_dpi(96)  # in case an interrupted run left the prefix scaled
         cls.display = Display()
 
     @classmethod
@@ -127,19 +150,12 @@ class WineEndToEnd(unittest.TestCase):
         self.assertEqual(len(labels), 5)
         image = self.program.capture()
         for _, rect, text, _ in labels:
-            with self.subTest(label=text):
-                left, top, right, bottom = (int(v) for v in rect.split(","))
-                self.assertEqual(bottom - top, 13, "one line")
-                # The text's ink ends with background after it, inside both the label and
-                # the window: neither cuts it off. (Wine's Tahoma measures wider than it
-                # draws, so a label may reach past the window's edge; its text may not.)
-                ink = [x for x in range(left, min(right, image.width))
-                       for y in range(top, bottom) if image.pixel(x, y)[0] < 128]
-                self.assertTrue(ink, "no text drawn")
-                self.assertLess(max(ink), min(right, image.width) - 1)
-                # As wide as the text drawn in Tahoma on Windows, which the form was laid
-                # out with (its labels' designed widths).
-                self.assertGreaterEqual(max(ink) - min(ink) + 1, DESIGNED_WIDTHS[text] - 3)
+            _, top, _, bottom = (int(v) for v in rect.split(","))
+            self.assertEqual(bottom - top, 13, "one line: " + text)
+        for text, width in assert_text_whole(self, image, labels).items():
+            # As wide as the text drawn in Tahoma on Windows, which the form was laid out
+            # with (its labels' designed widths): all of it is there.
+            self.assertGreaterEqual(width, DESIGNED_WIDTHS[text] - 3, text)
 
     def test_reset_and_run_give_the_linux_builds_board(self):
         self.program.click_and_wait_for_board(RESET)
@@ -242,6 +258,46 @@ class WineEndToEnd(unittest.TestCase):
         self.program.click_and_wait_for_board(RESET)
         self.assertEqual(self.program.close(), 0)
         self.assertEqual(self.program.proc.stderr.read(), "")
+
+
+class ScaledDisplay(unittest.TestCase):
+    """At 150 % (144 dpi) the window is laid out larger, not stretched into a blurry bitmap:
+    its size, positions and font follow the scale; the board is enlarged without smoothing."""
+
+    def setUp(self):
+        set_dpi(144)
+        self.display = Display()
+        self.program = WineProgram(self.display)
+
+    def tearDown(self):
+        self.program.kill()
+        self.display.close()
+        set_dpi(96)
+
+    def test_window_board_and_labels_scale(self):
+        def scaled(point):
+            return (point[0] * 3 // 2, point[1] * 3 // 2)
+        eventually(lambda: self.assertEqual(self.program.capture().width, 837))
+        self.program.click_and_wait_for_board(scaled(RESET))
+        self.program.click_and_wait_for_board(scaled(RUN))
+        image = self.program.capture()
+        self.assertEqual((image.width, image.height), (837, 576))
+        for k in range(10):
+            expected = {2: (0, 0, 0), 1: (255, 255, 255), 0: red(WORKED_PROB[k])}
+            self.assertEqual(image.pixel(*scaled(cell_point(k, 17, 17))),
+                             expected[WORKED_STATUS[k]], "centre of cell %d" % k)
+        # Sharp: every pixel of the board has a colour of the unscaled board.
+        board = image.region(24, 24, 525, 525)
+        colours = {board[i:i + 3] for i in range(0, len(board), 3)}
+        golden = worked_board()
+        self.assertLessEqual(colours, {golden[i:i + 3] for i in range(0, len(golden), 3)})
+        lines = probe(self.display, "controls")
+        self.assertEqual(lines[0], ["client 837,576"])
+        assert_text_whole(self, image, [line for line in lines[1:] if line[0] == "Static"])
+        if os.environ.get("E2E_SHOTS"):
+            subprocess.run(["import", "-window", str(self.program.window),
+                            os.path.join(os.environ["E2E_SHOTS"], "scaled-150.png")],
+                           env=self.display.env, check=True)
 
 
 class ErrorAtStartUp(unittest.TestCase):

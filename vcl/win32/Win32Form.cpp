@@ -141,7 +141,12 @@ void TWin32FormPeer::ApplyFont() {
   auto has = [&f](TFontStyle s) {
     return std::find(f.Style.begin(), f.Style.end(), s) != f.Style.end();
   };
-  const int height = scale_(f.Height);  // negative: the character height without leading
+  // A negative height is the character height without leading, designed at the form's
+  // PixelsPerInch: a size in points (-11 at 96 dpi is 8 pt), which gives the height at the
+  // monitor's DPI as Windows sizes fonts (8 pt is -16 at 144 dpi, where scaling the pixels
+  // would give -17 and text wider than its place).
+  const int points = MulDiv(-f.Height, 72, scale_.DesignDpi);
+  const int height = f.Height < 0 ? -MulDiv(points, scale_.Dpi, 72) : scale_(f.Height);
   const auto wanted = std::tuple{f.Name,        height,           f.Charset,       has(fsBold),
                                  has(fsItalic), has(fsUnderline), has(fsStrikeOut)};
   if (font_ && wanted == appliedFont_) return;
