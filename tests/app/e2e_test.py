@@ -28,7 +28,7 @@ WORKED_STATUS = [2, 2, 2, 0, 2, 2, 1, 1, 1, 1]
 WORKED_PROB = [41, 50, 44, 67, 68, 35, 99, 31, 88, 61]
 RESET_PROB = [51, 60, 54, 67, 78, 45, 94, 26, 83, 56]
 # The whole board after that period, as this build shows it; the Windows build must show the
-# same (tests/win32/e2e_test.py).
+# same (tests/win32/wine_e2e_test.py).
 WORKED_BOARD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "worked-board.png")
 
 

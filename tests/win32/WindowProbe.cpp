@@ -26,12 +26,28 @@ std::string Utf8(const std::wstring& text) {
   return out;
 }
 
-// (GetWindowTextW would not ask a control of another process for its text.)
+// A top-level window's title, as the system keeps it (no message to the window).
+std::wstring Title(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// A control's text, asked of the control (GetWindowTextW would not ask a control of another
+// process); "" from a program that does not answer within 2 s.
 std::wstring Text(HWND window) {
-  const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) {
+    return {};
+  }
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(
-      SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                           SMTO_ABORTIFHUNG, 2000, &copied)) {
+    return {};
+  }
+  text.resize(static_cast<std::size_t>(copied));
   return text;
 }
 
@@ -50,7 +66,7 @@ std::vector<HWND> TopLevel(const std::wstring& title, const wchar_t* className) 
   EnumWindows(
       [](HWND window, LPARAM data) -> BOOL {
         auto& s = *reinterpret_cast<Search*>(data);
-        if (IsWindowVisible(window) && Text(window) == s.title &&
+        if (IsWindowVisible(window) && Title(window) == s.title &&
             (!s.className || ClassOf(window) == s.className)) {
           s.found.push_back(window);
         }

@@ -3,7 +3,7 @@
 ImageMagick, as a user meets it. A probe running inside Wine reads what X cannot show: the
 texts in a message box, which control has the focus, the controls' z-order.
 
-Usage: e2e_test.py WINE_RUN PREFIX DETERRENCE_EXE BROKEN_FORM_EXE WINDOW_PROBE_EXE OBJDUMP
+Usage: wine_e2e_test.py WINE_RUN PREFIX DETERRENCE_EXE BROKEN_FORM_EXE WINDOW_PROBE_EXE OBJDUMP
 (BROKEN_FORM_EXE: the same program with a fault in its form description.)
 """
 import os
@@ -14,7 +14,8 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "app"))
-# The Linux build's end-to-end test: the same window, so the same places, oracles and tools.
+# The Linux build's end-to-end test (tests/app/e2e_test.py): the same window, so the same
+# places, oracles and tools.
 import e2e_test as linux  # noqa: E402
 from e2e_test import (CAUGHT_FIELD, MAIN_TITLE, RESET, RESET_PROB, RUN,  # noqa: E402
                       WORKED_PROB, WORKED_STATUS, Display, cell_point, eventually, red,
