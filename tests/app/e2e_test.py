@@ -268,6 +268,40 @@ def cell_point(k, dx, dy):
     return (BOARD[0] + CELL * (k % 10) + dx, BOARD[1] + CELL * (k // 10) + dy)
 
 
+def assert_worked_period(test, image):
+    """The first row of the board after the worked period: each cell's centre, corner and
+    outline."""
+    for k in range(10):
+        centre = image.pixel(*cell_point(k, 17, 17))
+        expected = {2: (0, 0, 0), 1: (255, 255, 255), 0: red(WORKED_PROB[k])}
+        test.assertEqual(centre, expected[WORKED_STATUS[k]], "centre of cell %d" % k)
+        test.assertEqual(image.pixel(*cell_point(k, 2, 2)), red(WORKED_PROB[k]),
+                         "corner of cell %d" % k)
+        test.assertEqual(image.pixel(*cell_point(k, 0, 0)), (0, 0, 0), "outline %d" % k)
+
+
+def assert_board_survives_cover_and_hide(test, program):
+    """Covers the window with another one, then hides and shows it: the board stays."""
+    before = program.board()
+    cover = subprocess.Popen(["xmessage", "-geometry", "500x420+140+110", "covering"],
+                             env=program.display.env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    try:
+        program.find_window("^xmessage$")
+        program.settle()
+    finally:
+        cover.kill()
+        cover.wait(10)
+    program.settle()
+    eventually(lambda: test.assertEqual(program.board(), before,
+                                        "the board changed after being covered"))
+    program.display.run("xdotool", "windowunmap", "--sync", str(program.window))
+    program.display.run("xdotool", "windowmap", "--sync", str(program.window))
+    program.settle()
+    eventually(lambda: test.assertEqual(program.board(), before,
+                                        "the board changed after being hidden"))
+
+
 class EndToEnd(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -282,15 +316,6 @@ class EndToEnd(unittest.TestCase):
 
     def tearDown(self):
         self.program.kill()
-
-    def assert_worked_period(self, image):
-        for k in range(10):
-            centre = image.pixel(*cell_point(k, 17, 17))
-            expected = {2: (0, 0, 0), 1: (255, 255, 255), 0: red(WORKED_PROB[k])}
-            self.assertEqual(centre, expected[WORKED_STATUS[k]], "centre of cell %d" % k)
-            self.assertEqual(image.pixel(*cell_point(k, 2, 2)), red(WORKED_PROB[k]),
-                             "corner of cell %d" % k)
-            self.assertEqual(image.pixel(*cell_point(k, 0, 0)), (0, 0, 0), "outline %d" % k)
 
     def test_window_opens_with_an_empty_board(self):
         def empty():
@@ -316,7 +341,7 @@ class EndToEnd(unittest.TestCase):
         for k in range(10):
             self.assertEqual(image.pixel(*cell_point(k, 17, 17)), red(RESET_PROB[k]))
         self.program.click_and_wait_for_board(RUN)
-        self.assert_worked_period(self.program.capture())
+        assert_worked_period(self, self.program.capture())
         self.assertTrue(self.program.board() == worked_board(), "not the worked board")
         if os.environ.get("E2E_SHOTS"):
             subprocess.run(["import", "-window", str(self.program.window),
@@ -348,29 +373,13 @@ class EndToEnd(unittest.TestCase):
         # The window works as before: the period is the one the failed click never played.
         self.program.type_into(CAUGHT_FIELD, "10")
         self.program.click_and_wait_for_board(RUN)
-        self.assert_worked_period(self.program.capture())
+        assert_worked_period(self, self.program.capture())
 
     def test_board_survives_being_covered_hidden_and_resized(self):
         self.program.click_and_wait_for_board(RESET)
         self.program.click_and_wait_for_board(RUN)
         before = self.program.board()
-        cover = subprocess.Popen(["xmessage", "-geometry", "500x420+140+110", "covering"],
-                                 env=self.display.env, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL)
-        try:
-            self.program.find_window("^xmessage$")
-            self.program.settle()
-        finally:
-            cover.kill()
-            cover.wait(10)
-        self.program.settle()
-        eventually(lambda: self.assertEqual(self.program.board(), before,
-                                            "the board changed after being covered"))
-        self.display.run("xdotool", "windowunmap", "--sync", str(self.program.window))
-        self.display.run("xdotool", "windowmap", "--sync", str(self.program.window))
-        self.program.settle()
-        eventually(lambda: self.assertEqual(self.program.board(), before,
-                                            "the board changed after being hidden"))
+        assert_board_survives_cover_and_hide(self, self.program)
         # Resized, the controls stay where they were and the board is still there.
         self.display.run("xdotool", "windowsize", "--sync", str(self.program.window), "700", "450")
         self.program.settle()

@@ -18,8 +18,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "app"))
 # places, oracles and tools.
 import e2e_test as linux  # noqa: E402
 from e2e_test import (CAUGHT_FIELD, MAIN_TITLE, RESET, RESET_PROB, RUN,  # noqa: E402
-                      WORKED_PROB, WORKED_STATUS, Display, cell_point, eventually, red,
-                      worked_board)
+                      WORKED_PROB, WORKED_STATUS, Display, assert_board_survives_cover_and_hide,
+                      assert_worked_period, cell_point, eventually, red, worked_board)
 
 WINE_RUN = PREFIX = EXE = BROKEN_EXE = PROBE = OBJDUMP = None
 
@@ -130,13 +130,6 @@ class WineEndToEnd(unittest.TestCase):
                             os.path.join(os.environ["E2E_SHOTS"], name)],
                            env=self.display.env, check=True)
 
-    def assert_worked_period(self, image):
-        for k in range(10):
-            centre = image.pixel(*cell_point(k, 17, 17))
-            expected = {2: (0, 0, 0), 1: (255, 255, 255), 0: red(WORKED_PROB[k])}
-            self.assertEqual(centre, expected[WORKED_STATUS[k]], "centre of cell %d" % k)
-            self.assertEqual(image.pixel(*cell_point(k, 2, 2)), red(WORKED_PROB[k]))
-
     def test_window_has_its_size_and_every_label_is_whole(self):
         def empty():
             image = self.program.capture()
@@ -164,7 +157,7 @@ class WineEndToEnd(unittest.TestCase):
         for k in range(10):
             self.assertEqual(image.pixel(*cell_point(k, 17, 17)), red(RESET_PROB[k]))
         self.program.click_and_wait_for_board(RUN)
-        self.assert_worked_period(self.program.capture())
+        assert_worked_period(self, self.program.capture())
         self.assertTrue(self.program.board() == worked_board(),
                         "the board differs from the Linux build's")
         self.shoot("worked-period.png")
@@ -212,7 +205,7 @@ class WineEndToEnd(unittest.TestCase):
         self.program.key("Tab", "Return")  # in the officers' field
         self.assertEqual(self.program.board(), reset)
         self.program.key("shift+Tab", "shift+Tab", "Return")  # on Run
-        eventually(lambda: self.assert_worked_period(self.program.capture()))
+        eventually(lambda: assert_worked_period(self, self.program.capture()))
 
     def test_ctrl_a_selects_the_whole_text_of_an_edit(self):
         self.program.click(FIELDS["officers"])
@@ -238,22 +231,7 @@ class WineEndToEnd(unittest.TestCase):
     def test_board_survives_being_covered_and_hidden(self):
         self.program.click_and_wait_for_board(RESET)
         self.program.click_and_wait_for_board(RUN)
-        before = self.program.board()
-        cover = subprocess.Popen(["xmessage", "-geometry", "500x420+140+110", "covering"],
-                                 env=self.display.env, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL)
-        try:
-            self.program.find_window("^xmessage$")
-            self.program.settle()
-        finally:
-            cover.kill()
-            cover.wait(10)
-        eventually(lambda: self.assertEqual(self.program.board(), before,
-                                            "the board changed after being covered"))
-        self.display.run("xdotool", "windowunmap", "--sync", str(self.program.window))
-        self.display.run("xdotool", "windowmap", "--sync", str(self.program.window))
-        eventually(lambda: self.assertEqual(self.program.board(), before,
-                                            "the board changed after being hidden"))
+        assert_board_survives_cover_and_hide(self, self.program)
 
     def test_closing_the_window_exits_with_zero(self):
         self.program.click_and_wait_for_board(RESET)
