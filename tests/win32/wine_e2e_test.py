@@ -14,6 +14,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "app"))
+sys.dont_write_bytecode = True  # no compiled copy of the module below in the source tree
 # The Linux build's end-to-end test (tests/app/e2e_test.py): the same window, so the same
 # places, oracles and tools.
 import e2e_test as linux  # noqa: E402
