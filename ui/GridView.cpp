@@ -1,6 +1,9 @@
 // The board painter.
 #include "GridView.h"
 
+#include <algorithm>
+#include <string>
+
 #include "Unit1.h"
 
 void DrawGrid(const TProbationModel& model, TCanvas& canvas) {
@@ -23,4 +26,25 @@ void DrawGrid(const TProbationModel& model, TCanvas& canvas) {
   }
 }
 
-void DrawGrid() { DrawGrid(ProbationModel, *Form1->PaintBox1->Canvas); }
+String BoardDescription(const TProbationModel& model) {
+  const auto& status = model.ProbationerStatus;
+  const auto violated = std::count_if(status.begin(), status.end(),
+                                      [](std::int32_t s) { return s >= StatusViolated; });
+  const auto caught = std::count(status.begin(), status.end(), StatusCaught);
+  const auto [least, most] =
+      std::minmax_element(model.ViolationProb.begin(), model.ViolationProb.end());
+  const auto number = [](long long n) { return n == 0 ? String("none") : std::to_string(n); };
+
+  String text = std::to_string(PopulationSize) + " probationers: " + number(violated) + " violated";
+  if (violated > 0) text += ", " + number(caught) + " of them caught";
+  text += "; chances of violating ";
+  text += *least == *most ? "all " + std::to_string(*least)
+                          : "from " + std::to_string(*least) + " to " + std::to_string(*most);
+  text += " percent; a darker cell is likelier to violate";
+  return text;
+}
+
+void DrawGrid() {
+  DrawGrid(ProbationModel, *Form1->PaintBox1->Canvas);
+  Form1->PaintBox1->AccessibleDescription = BoardDescription(ProbationModel);
+}
