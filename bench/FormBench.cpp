@@ -45,10 +45,9 @@ BENCHMARK(BM_RunClickHeadlessVsDirect)->UseManualTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+  TApplication application;
   Application->Initialize();
   Application->CreateForm(Form1);
   Form1->Show();
-  const int status = RunBenchmarksAndTable(argc, argv);
-  Application->Shutdown();
-  return status;
+  return RunBenchmarksAndTable(argc, argv);
 }

@@ -150,6 +150,7 @@ BENCHMARK(BM_EmptyClickQtVsBareWidget)->UseManualTime();
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  TApplication application;  // declared first, so Qt goes after the scene built on it
   Application->Initialize();
   Application->CreateForm(Form1);
   Form1->Show();
@@ -165,7 +166,5 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "deterrence_qt_bench: the form's Qt widgets did not behave\n");
     }
   }
-  // Qt must go while the objects it was built on still exist.
-  Application->Shutdown();
   return status;
 }

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "Forms.h"
-
 TControl::TControl(TComponent* AOwner)
     : TComponent(AOwner),
       Left(0, ChangeHook()),
@@ -45,12 +43,7 @@ void TControl::CreatePeers(TWidgetSet& widgetSet) {
   }
 }
 
-void TControl::DestroyPeers() {
-  if (auto* self = dynamic_cast<TWinControl*>(this)) {
-    for (int i = 0; i < self->ControlCount(); ++i) self->Controls(i)->DestroyPeers();
-  }
-  peer_.reset();
-}
+void TControl::DestroyPeers() { peer_.reset(); }
 
 void TControl::Changed() {
   if (peer_) peer_->Changed();
@@ -112,6 +105,11 @@ void TWinControl::PeersCreated() {
   for (TControl* c : controls_) c->PeersCreated();
 }
 
+void TWinControl::DestroyPeers() {
+  for (TControl* c : controls_) c->DestroyPeers();
+  TControl::DestroyPeers();
+}
+
 bool TWinControl::SetProperty(const String& name, const TPropertyValue& value) {
   if (name == "TabOrder") {
     TabOrder = IntegerValue(name, value);
@@ -121,12 +119,4 @@ bool TWinControl::SetProperty(const String& name, const TPropertyValue& value) {
     return TControl::SetProperty(name, value);
   }
   return true;
-}
-
-void SafeCall(TObject* sender, const std::function<void()>& action) {
-  try {
-    action();
-  } catch (...) {
-    Application->HandleException(sender);
-  }
 }
