@@ -8,6 +8,7 @@ on it."""
 import os
 import subprocess
 import time
+import warnings
 
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
@@ -28,6 +29,9 @@ class AccessibilityBus:
             if self.launcher.poll() is not None or time.time() > deadline:
                 raise RuntimeError("the accessibility bus did not start")
             time.sleep(0.1)
+        # pyatspi calls Atspi functions that newer libatspi marks deprecated.
+        warnings.filterwarnings("ignore", category=DeprecationWarning)
+        warnings.filterwarnings("ignore", category=ImportWarning)
         import gi
         gi.require_version("Atspi", "2.0")
         import pyatspi as module

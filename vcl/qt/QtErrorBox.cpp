@@ -85,6 +85,7 @@ class ErrorBox : public QDialog {
     grid->addWidget(icon, 0, 0, Qt::AlignTop);
     grid->addWidget(text_, 0, 1);
     grid->addWidget(buttons, 1, 0, 1, 2);
+    grid->setSizeConstraint(QLayout::SetFixedSize);  // a box, not a window to resize
     FitToScreen(owner);
     ok->setFocus();
   }
