@@ -1,5 +1,5 @@
 // Text-to-integer conversion and lower-casing.
-#include "vcl/SysUtils.h"
+#include "SysUtils.h"
 
 #include <cstddef>
 #include <cstdint>
