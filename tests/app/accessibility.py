@@ -78,8 +78,13 @@ def role(node):
 
 
 def descendants(node):
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
+    """Every node below, depth first. A node that goes away meanwhile (a box closing) is
+    passed over with what was below it."""
+    try:
+        children = [node.getChildAtIndex(i) for i in range(node.childCount)]
+    except Exception:
+        return
+    for child in children:
         if child is None:
             continue
         yield child
@@ -87,8 +92,14 @@ def descendants(node):
 
 
 def find_all(root, role_name, name=None):
-    return [n for n in descendants(root)
-            if role(n) == role_name and (name is None or n.name == name)]
+    found = []
+    for n in descendants(root):
+        try:
+            if role(n) == role_name and (name is None or n.name == name):
+                found.append(n)
+        except Exception:  # gone meanwhile
+            continue
+    return found
 
 
 def find(root, role_name, name=None, timeout=20):
