@@ -20,6 +20,9 @@ void DrawGrid(const TProbationModel& model, TCanvas& canvas);
 // What the board shows, in words, for assistive technology: how many violated and were
 // caught in the last period, the range of the probabilities, and how to read the shades.
 String BoardDescription(const TProbationModel& model);
+// The same written into text, whose buffer is reused: no memory is taken once it is large
+// enough.
+void WriteBoardDescription(const TProbationModel& model, String& text);
 
 // The board of ProbationModel on the main form's paint box; the paint box's accessible
 // description then tells what it shows.

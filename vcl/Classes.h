@@ -45,7 +45,16 @@ class TProperty {
 
   operator const T&() const { return value_; }
   const T& operator()() const { return value_; }
-  TProperty& operator=(T value) {
+  // Stores the value and tells the owner, only when it differs. A copy goes into the value
+  // already held, so a string keeps its buffer: setting one again and again takes no memory.
+  TProperty& operator=(const T& value) {
+    if (!(value == value_)) {
+      value_ = value;
+      if (changed_) changed_();
+    }
+    return *this;
+  }
+  TProperty& operator=(T&& value) {
     if (!(value == value_)) {
       value_ = std::move(value);
       if (changed_) changed_();

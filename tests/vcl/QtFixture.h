@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <functional>
 
 #include "TestForm.h"
 #include "vcl/qt/QtWidgetSet.h"
