@@ -1,4 +1,4 @@
-// Text-to-integer conversion and lower-casing.
+// Text-to-integer conversion, lower-casing and UTF-8 encoding.
 #include "SysUtils.h"
 
 #include <cstddef>
