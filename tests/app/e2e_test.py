@@ -8,80 +8,14 @@ import ctypes
 import os
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
+from desktop import (BOARD, CAUGHT_FIELD, CELL, MAIN_TITLE, RESET, RESET_PROB, RUN,
+                     WORKED_PROB, WORKED_STATUS, Display, Image, cell_point, eventually, red)
+
 BINARY = None
 BROKEN_BINARY = None
-MAIN_TITLE = "Quibro's: Probation Violation Deterrence Model after Zorvald"
-
-# Client-area positions of the controls, from the window's layout.
-BOARD = (16, 16)
-RESET = (396 + 28, 25 + 12)
-RUN = (481 + 27, 25 + 12)
-CAUGHT_FIELD = (426 + 24, 200 + 10)
-CELL = 35
-
-# The first reset with the default range, then one period with 5 officers, changes 10 and 5.
-WORKED_STATUS = [2, 2, 2, 0, 2, 2, 1, 1, 1, 1]
-WORKED_PROB = [41, 50, 44, 67, 68, 35, 99, 31, 88, 61]
-RESET_PROB = [51, 60, 54, 67, 78, 45, 94, 26, 83, 56]
-
-
-def red(probability):
-    return ((255 - 2 * probability) % 256, 0, 0)
-
-
-class Image:
-    """A capture decoded from binary PPM."""
-
-    def __init__(self, ppm):
-        parts = ppm.split(maxsplit=4)
-        assert parts[0] == b"P6", parts[0]
-        self.width, self.height = int(parts[1]), int(parts[2])
-        assert int(parts[3]) == 255
-        self.data = parts[4]
-
-    def pixel(self, x, y):
-        i = 3 * (y * self.width + x)
-        return tuple(self.data[i:i + 3])
-
-    def region(self, x, y, w, h):
-        return b"".join(self.data[3 * ((y + r) * self.width + x):3 * ((y + r) * self.width + x + w)]
-                        for r in range(h))
-
-
-class Display:
-    """One Xvfb server for the whole run. -noreset keeps it from resetting when the last
-    client (a probe such as xdotool) disconnects."""
-
-    def __init__(self):
-        read_fd, write_fd = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
-             "-noreset", "-nolisten", "tcp"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        number = b""
-        with os.fdopen(read_fd, "rb") as f:
-            while not number.endswith(b"\n"):
-                chunk = f.read(1)
-                if not chunk:
-                    raise RuntimeError("Xvfb did not start")
-                number += chunk
-        self.name = ":" + number.decode().strip()
-        self.env = dict(os.environ, DISPLAY=self.name)
-        self.env.pop("QT_QPA_PLATFORM", None)
-        self.env.pop("WAYLAND_DISPLAY", None)
-
-    def close(self):
-        self.proc.terminate()
-        self.proc.wait(10)
-
-    def run(self, *args, check=True):
-        return subprocess.run(list(args), env=self.env, check=check, capture_output=True,
-                              text=True, timeout=30)
 
 
 class XClose:
@@ -238,23 +172,6 @@ class Program:
             self.proc.wait(10)
         self.proc.stdout.close()
         self.proc.stderr.close()
-
-
-def eventually(check, timeout=20):
-    """Runs check until it passes: the program answers in its own time, slower on a busy
-    machine or under a sanitizer."""
-    deadline = time.time() + timeout
-    while True:
-        try:
-            return check()
-        except AssertionError:
-            if time.time() > deadline:
-                raise
-            time.sleep(0.2)
-
-
-def cell_point(k, dx, dy):
-    return (BOARD[0] + CELL * (k % 10) + dx, BOARD[1] + CELL * (k // 10) + dy)
 
 
 class EndToEnd(unittest.TestCase):
