@@ -19,6 +19,17 @@ int Red(std::int32_t probability) {
   return static_cast<std::uint8_t>(255u - 2u * static_cast<std::uint32_t>(probability));
 }
 
+// A disc of the given diameter less one, outlined in black, on a transparent square.
+QImage Disc(Qt::GlobalColor colour, int size) {
+  QImage disc(size + 1, size + 1, QImage::Format_ARGB32_Premultiplied);
+  disc.fill(Qt::transparent);
+  QPainter painter(&disc);
+  painter.setPen(Qt::black);
+  painter.setBrush(colour);
+  painter.drawEllipse(0, 0, size, size);  // a pen of 1 adds the right and bottom edge
+  return disc;
+}
+
 QSlider* MakeSlider(QWidget* parent, const QRect& place, int value) {
   auto* slider = new QSlider(Qt::Horizontal, parent);
   slider->setGeometry(place);
@@ -139,25 +150,22 @@ void PeerWindow::Reset() {
   PaintBoard();
 }
 
-// Each cell: a square shaded by its probability, a white disc for a violator who got away,
-// a black one over it for a violator who was caught; every shape outlined in black.
-void PeerWindow::PaintBoard() {
-  QPainter painter(&board_->Image());
-  painter.setPen(Qt::black);
+void PaintPeerBoard(const TProbationModel& model, QImage& image) {
+  // The discs are drawn once, then copied: a board of QPainter's ellipses takes several
+  // times as long, and the pixels are the same.
+  static const QImage whiteDisc = Disc(Qt::white, 28), blackDisc = Disc(Qt::black, 32);
+  QPainter painter(&image);
   for (int k = 0; k < PopulationSize; ++k) {
     const int x = kCell * (k % 10);
     const int y = kCell * (k / 10);
-    painter.setBrush(QColor(Red(Model.ViolationProb[k]), 0, 0));
-    painter.drawRect(x, y, kCell - 1, kCell - 1);  // a pen of 1 adds the right and bottom edge
-    if (Model.ProbationerStatus[k] >= StatusViolated) {
-      painter.setBrush(Qt::white);
-      painter.drawEllipse(x + 3, y + 3, 28, 28);
-    }
-    if (Model.ProbationerStatus[k] == StatusCaught) {
-      painter.setBrush(Qt::black);
-      painter.drawEllipse(x + 1, y + 1, 32, 32);
-    }
+    painter.fillRect(x, y, kCell, kCell, Qt::black);
+    painter.fillRect(x + 1, y + 1, kCell - 2, kCell - 2, QColor(Red(model.ViolationProb[k]), 0, 0));
+    if (model.ProbationerStatus[k] >= StatusViolated) painter.drawImage(x + 3, y + 3, whiteDisc);
+    if (model.ProbationerStatus[k] == StatusCaught) painter.drawImage(x + 1, y + 1, blackDisc);
   }
-  painter.end();
+}
+
+void PeerWindow::PaintBoard() {
+  PaintPeerBoard(Model, board_->Image());
   board_->update();
 }

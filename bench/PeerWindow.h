@@ -11,6 +11,11 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 
+// Paints the board of a population into a 350 x 350 image. Each cell: a square shaded by its
+// probability, a white disc for a violator who got away, a black one over it for a violator
+// who was caught; every shape outlined in black.
+void PaintPeerBoard(const TProbationModel& model, QImage& image);
+
 // Shows a kept picture of the board, 350 x 350; before the first Reset or Run it has the
 // window's colour.
 class PeerBoard : public QWidget {

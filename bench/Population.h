@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "model/ProbationModel.h"
 
@@ -19,6 +20,20 @@ inline TPopulation ResetPopulation() {
   return p;
 }
 
+// `count` fresh populations, as successive Resets with the form's initial settings draw
+// them from one source; each keeps the source as its reset left it.
+inline std::vector<TPopulation> FreshPopulations(int count) {
+  std::vector<TPopulation> populations;
+  TRandomSource source = StartRandomSource();
+  for (int i = 0; i < count; ++i) {
+    TPopulation p;
+    ResetModel(p.Model, source, 5, 95);
+    p.Source = source;
+    populations.push_back(p);
+  }
+  return populations;
+}
+
 // The same, after one period with the form's initial settings (5 officers, 10, 5): with
 // about half the population violating and 5 officers, all three statuses are present.
 inline TPopulation PlayedPopulation() {
@@ -33,6 +48,12 @@ inline bool HasEveryStatus(const TProbationModel& model) {
     if (s >= 0 && s < 3) seen[s] = true;
   }
   return seen[0] && seen[1] && seen[2];
+}
+
+inline int Violators(const TProbationModel& model) {
+  int n = 0;
+  for (std::int32_t s : model.ProbationerStatus) n += s != StatusCompliant;
+  return n;
 }
 
 // The least a period or a reset can cost: the 100 draws each of them takes, and nothing else.
