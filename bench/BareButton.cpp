@@ -30,5 +30,8 @@ BareButtonWindow::BareButtonWindow() {
   image_->move(16, 16);
   button_ = new QPushButton("Run", this);
   button_->setGeometry(481, 25, 55, 25);
+  second_ = new QPushButton("Reset", this);
+  second_->setGeometry(396, 25, 57, 25);
   connect(button_, &QPushButton::clicked, image_, &BareImage::Toggle);
+  connect(second_, &QPushButton::clicked, image_, &BareImage::Toggle);
 }

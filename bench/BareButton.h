@@ -1,6 +1,6 @@
 // A bare push button that repaints a 350 x 350 image when clicked, and nothing else: the
 // floor of a click that shows a new board. It sits where the main window's Run button and
-// board are, so the same clicks reach it.
+// board are, with a second one where Reset is, so the same clicks reach them.
 #pragma once
 #include <QImage>
 #include <QWidget>
@@ -29,5 +29,6 @@ class BareButtonWindow : public QWidget {
 
  private:
   QPushButton* button_;
+  QPushButton* second_;
   BareImage* image_;
 };

@@ -38,11 +38,11 @@ int main(int argc, char** argv) {
   }
 
   TScreenWatch watch;
-  watch.Start(argv + first);
-  const double firstFrameMs = watch.WaitForFirstFrame(timeout);
-  if (firstFrameMs >= 0 && shot) watch.SaveShot(watch.Target(), shot);
+  const int program = watch.Start(argv + first);
+  const double firstFrameMs = watch.WaitForFirstFrame(program, timeout);
+  if (firstFrameMs >= 0 && shot) watch.SaveShot(watch.Target(program), shot);
   rusage usage{};
-  const int status = watch.CloseAndWait(usage);
+  const int status = watch.CloseAndWait(program, usage);
   std::printf("first_frame_ms=%.1f peak_rss_kb=%ld status=%d\n", firstFrameMs, usage.ru_maxrss,
               status);
   return firstFrameMs < 0 || status != 0 ? 1 : 0;

@@ -19,14 +19,27 @@ namespace {
 
 constexpr int kBoard = 10 * CellSize;  // 350: the paint box's size
 
+// The processor as /proc/cpuinfo names it, with its family, model and cache: a virtual
+// machine's name alone ("AMD EPYC") does not tell one generation from another.
 std::string CpuModel() {
   std::ifstream cpuinfo("/proc/cpuinfo");
-  for (std::string line; std::getline(cpuinfo, line);) {
-    if (line.rfind("model name", 0) == 0 && line.find(':') != std::string::npos) {
-      return line.substr(line.find(':') + 2);
+  std::string name = "unknown CPU", family, model, cache;
+  for (std::string line; std::getline(cpuinfo, line) && line != "";) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos || colon + 2 > line.size()) continue;
+    const std::string key = line.substr(0, line.find_first_of(" \t"));
+    const std::string value = line.substr(colon + 2);
+    if (line.rfind("model name", 0) == 0) {
+      name = value;
+    } else if (line.rfind("cpu family", 0) == 0) {
+      family = value;
+    } else if (key == "model") {
+      model = value;
+    } else if (line.rfind("cache size", 0) == 0) {
+      cache = value;
     }
   }
-  return "unknown CPU";
+  return name + " (family " + family + " model " + model + ", cache " + cache + ")";
 }
 
 void BM_DrawGridVsWrite(benchmark::State& state) {

@@ -101,8 +101,10 @@ BENCHMARK(BM_RunPeriodVsReference)->UseManualTime();
 void BM_ResetModelVsDraws(benchmark::State& state) {
   TPopulation live;
   TRandomSource floorSource = StartRandomSource();
+  std::int32_t width = 95 - 5 + 1;
+  benchmark::DoNotOptimize(width);  // as the reset has it: from the track bars, at run time
   RecordPaired(RunPaired(
-      state, "ResetModel / 100 x RandomBelow(100)", 1.5, kBatch,
+      state, "ResetModel (5 ... 95) / its 100 draws, RandomBelow(91)", 1.5, kBatch,
       [&] {
         live = TPopulation{};
         floorSource = StartRandomSource();
@@ -111,7 +113,7 @@ void BM_ResetModelVsDraws(benchmark::State& state) {
         ResetModel(live.Model, live.Source, 5, 95);
         benchmark::DoNotOptimize(live.Model);
       },
-      [&](int) { benchmark::DoNotOptimize(HundredDraws(floorSource)); }));
+      [&](int) { benchmark::DoNotOptimize(HundredDraws(floorSource, width)); }));
 }
 BENCHMARK(BM_ResetModelVsDraws)->UseManualTime();
 

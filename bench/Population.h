@@ -57,8 +57,11 @@ inline int Violators(const TProbationModel& model) {
 }
 
 // The least a period or a reset can cost: the 100 draws each of them takes, and nothing else.
-inline std::int32_t HundredDraws(TRandomSource& source) {
+// A period draws below 100, a constant the compiler turns into a multiplication; a reset
+// draws below the width of the probability range, known only at run time, which takes the
+// processor's divider.
+inline std::int32_t HundredDraws(TRandomSource& source, std::int32_t below = 100) {
   std::int32_t sum = 0;
-  for (int k = 0; k < PopulationSize; ++k) sum += RandomBelow(source, 100);
+  for (int k = 0; k < PopulationSize; ++k) sum += RandomBelow(source, below);
   return sum;
 }

@@ -83,47 +83,69 @@ TScreenWatch::TScreenWatch() {
 }
 
 TScreenWatch::~TScreenWatch() {
-  if (child_ > 0 && !exited_) {
-    kill(child_, SIGKILL);
-    waitpid(child_, nullptr, 0);
+  for (TProgram& p : programs_) {
+    if (!p.Exited) {
+      kill(p.Pid, SIGKILL);
+      waitpid(p.Pid, nullptr, 0);
+    }
   }
   XCloseDisplay(display_);
 }
 
-void TScreenWatch::Start(char** argv) {
-  started_ = WatchClock::now();
-  child_ = fork();
-  if (child_ < 0) {
+int TScreenWatch::Start(char** argv) {
+  TProgram p;
+  p.Started = WatchClock::now();
+  p.Pid = fork();
+  if (p.Pid < 0) {
     std::perror("fork");
     std::exit(2);
   }
-  if (child_ == 0) {
+  if (p.Pid == 0) {
     execvp(argv[0], argv);
     std::perror("exec");
     _exit(127);
   }
+  programs_.push_back(p);
+  return static_cast<int>(programs_.size()) - 1;
 }
 
-bool TScreenWatch::Reaped(int& status, rusage& usage) {
-  return wait4(child_, &status, WNOHANG, &usage) == child_;
+TRect TScreenWatch::Target(int program) const {
+  const auto found = geometry_.find(programs_.at(static_cast<std::size_t>(program)).Target);
+  return found != geometry_.end() ? found->second : TRect{};
+}
+
+bool TScreenWatch::Reaped(TProgram& p) {
+  if (!p.Exited && wait4(p.Pid, &p.ExitStatus, WNOHANG, &p.Usage) == p.Pid) p.Exited = true;
+  return p.Exited;
+}
+
+bool TScreenWatch::AnyGone() const {
+  return std::any_of(programs_.begin(), programs_.end(), [](const TProgram& p) { return p.Gone; });
 }
 
 bool TScreenWatch::HandleEvent(TRect& drawn) {
   XEvent e;
   XNextEvent(display_, &e);
+  const auto ofWindow = [this](Window w) {
+    return std::find_if(programs_.begin(), programs_.end(),
+                        [w](const TProgram& p) { return p.Target == w; });
+  };
   if (e.type == CreateNotify && e.xcreatewindow.parent == root_) {
     const XCreateWindowEvent& c = e.xcreatewindow;
     geometry_[c.window] = {c.x, c.y, c.width, c.height};
   } else if (e.type == ConfigureNotify && geometry_.count(e.xconfigure.window)) {
     const XConfigureEvent& c = e.xconfigure;
     geometry_[c.window] = {c.x, c.y, c.width, c.height};
-    if (c.window == target_) targetResized_ = true;
-  } else if (e.type == MapNotify && target_ == 0 && !e.xmap.override_redirect &&
-             geometry_.count(e.xmap.window)) {
-    target_ = e.xmap.window;
-  } else if ((e.type == UnmapNotify && e.xunmap.window == target_) ||
-             (e.type == DestroyNotify && e.xdestroywindow.window == target_)) {
-    targetGone_ = target_ != 0;
+    const auto p = ofWindow(c.window);
+    if (p != programs_.end()) p->Resized = true;
+  } else if (e.type == MapNotify && !e.xmap.override_redirect && geometry_.count(e.xmap.window) &&
+             !programs_.empty() && programs_.back().Target == 0 &&
+             ofWindow(e.xmap.window) == programs_.end()) {
+    programs_.back().Target = e.xmap.window;  // the newest program's first window
+  } else if (e.type == UnmapNotify || e.type == DestroyNotify) {
+    const Window w = e.type == UnmapNotify ? e.xunmap.window : e.xdestroywindow.window;
+    const auto p = w != 0 ? ofWindow(w) : programs_.end();
+    if (p != programs_.end()) p->Gone = true;
   } else if (e.type == damageEvent_ + XDamageNotify) {
     const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(e);
     drawn = {d.area.x, d.area.y, d.area.width, d.area.height};
@@ -132,40 +154,55 @@ bool TScreenWatch::HandleEvent(TRect& drawn) {
   return false;
 }
 
-double TScreenWatch::WaitForFirstFrame(double timeoutSeconds) {
+double TScreenWatch::WaitForFirstFrame(int program, double timeoutSeconds) {
+  TProgram& p = programs_.at(static_cast<std::size_t>(program));
   std::unique_ptr<Coverage> coverage;
   WatchClock::time_point exitedAt;
-  while (MsBetween(started_, WatchClock::now()) < timeoutSeconds * 1000) {
+  bool exited = p.Exited;
+  while (MsBetween(p.Started, WatchClock::now()) < timeoutSeconds * 1000) {
     // A program that has ended may still have a frame in the server's queue; its window's
     // unmapping comes after it, so events are read until then (or a second has passed).
-    if (!exited_ && Reaped(status_, usage_)) {
-      exited_ = true;
+    if (!exited && Reaped(p)) {
+      exited = true;
       exitedAt = WatchClock::now();
     }
     while (XPending(display_) > 0) {
       TRect drawn;
       const bool damage = HandleEvent(drawn);
-      if (targetGone_) return -1;
-      if (target_ != 0 && (!coverage || targetResized_)) {  // mapped, or a new frame begins
-        coverage = std::make_unique<Coverage>(Target());
-        targetResized_ = false;
+      if (p.Gone) return -1;
+      if (p.Target != 0 && (!coverage || p.Resized)) {  // mapped, or a new frame begins
+        coverage = std::make_unique<Coverage>(Target(program));
+        p.Resized = false;
       }
       if (damage && coverage) {
         coverage->Add(drawn);
-        if (coverage->Complete()) return MsBetween(started_, WatchClock::now());
+        if (coverage->Complete()) return MsBetween(p.Started, WatchClock::now());
       }
     }
-    if (exited_ && MsBetween(exitedAt, WatchClock::now()) > 1000) return -1;
+    if (exited && MsBetween(exitedAt, WatchClock::now()) > 1000) return -1;
     WaitReadable(display_, 1);  // wake at least every millisecond to notice the program ending
   }
   return -1;
+}
+
+bool TScreenWatch::Move(int program, int x, int y, double quietMs) {
+  TProgram& p = programs_.at(static_cast<std::size_t>(program));
+  XMoveWindow(display_, p.Target, x, y);
+  XFlush(display_);
+  const WatchClock::time_point deadline = WatchClock::now() + std::chrono::seconds(5);
+  TRect drawn;
+  while (Target(program).X != x || Target(program).Y != y) {
+    if (!NextDamage(deadline, drawn) && (AnyGone() || WatchClock::now() >= deadline)) return false;
+  }
+  Settle(quietMs);
+  return !AnyGone();
 }
 
 bool TScreenWatch::NextDamage(WatchClock::time_point deadline, TRect& drawn) {
   for (;;) {
     while (XPending(display_) > 0) {
       if (HandleEvent(drawn)) return true;
-      if (targetGone_) return false;
+      if (AnyGone()) return false;
     }
     const double left = MsBetween(WatchClock::now(), deadline);
     if (left <= 0) return false;
@@ -209,30 +246,31 @@ void TScreenWatch::SaveShot(TRect r, const char* path) const {
   std::fclose(out);
 }
 
-int TScreenWatch::CloseAndWait(rusage& usage) {
-  if (!exited_) {
-    if (target_ != 0 && !targetGone_) {
+int TScreenWatch::CloseAndWait(int program, rusage& usage) {
+  TProgram& p = programs_.at(static_cast<std::size_t>(program));
+  if (!Reaped(p)) {
+    if (p.Target != 0 && !p.Gone) {
       XEvent e{};
       e.xclient.type = ClientMessage;
-      e.xclient.window = target_;
+      e.xclient.window = p.Target;
       e.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
       e.xclient.format = 32;
       e.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
       e.xclient.data.l[1] = CurrentTime;
-      XSendEvent(display_, target_, False, NoEventMask, &e);
+      XSendEvent(display_, p.Target, False, NoEventMask, &e);
       XFlush(display_);
     }
     const WatchClock::time_point asked = WatchClock::now();
-    while (!Reaped(status_, usage_)) {
+    while (!Reaped(p)) {
       if (MsBetween(asked, WatchClock::now()) > 5000) {
-        kill(child_, SIGKILL);
-        wait4(child_, &status_, 0, &usage_);
+        kill(p.Pid, SIGKILL);
+        wait4(p.Pid, &p.ExitStatus, 0, &p.Usage);
+        p.Exited = true;
         break;
       }
       usleep(1000);
     }
-    exited_ = true;
   }
-  usage = usage_;
-  return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+  usage = p.Usage;
+  return WIFEXITED(p.ExitStatus) ? WEXITSTATUS(p.ExitStatus) : 128 + WTERMSIG(p.ExitStatus);
 }

@@ -26,6 +26,8 @@ struct TRect {
 
 double MsBetween(WatchClock::time_point from, WatchClock::time_point to);
 
+// Programs started one after another, each waited for until its first frame is complete
+// (so that the next window mapped is the next program's), then watched side by side.
 class TScreenWatch {
  public:
   // Opens the display and starts watching it. Exits with status 2 and a message when the
@@ -36,19 +38,22 @@ class TScreenWatch {
   TScreenWatch& operator=(const TScreenWatch&) = delete;
 
   Display* XDisplay() const { return display_; }
-  Window Root() const { return root_; }
 
-  // Starts the program; the clock of WaitForFirstFrame runs from here.
-  void Start(char** argv);
+  // Starts a program and returns its number (0, 1, ...); the clock of WaitForFirstFrame runs
+  // from here. Start the next one only once this one's first frame is complete.
+  int Start(char** argv);
   // Milliseconds from Start until every pixel of the program's first mapped top-level window
   // has been drawn; -1 when that did not happen within the timeout (the program ended, or its
   // window went away first).
-  double WaitForFirstFrame(double timeoutSeconds);
-  // The window found by WaitForFirstFrame, in screen coordinates.
-  TRect Target() const { return geometry_.count(target_) ? geometry_.at(target_) : TRect{}; }
+  double WaitForFirstFrame(int program, double timeoutSeconds);
+  // The program's window, in screen coordinates.
+  TRect Target(int program) const;
+  // Moves the program's window (as a window manager would) and waits until it has been
+  // drawn there and nothing more is drawn for `quietMs`. False if that did not happen.
+  bool Move(int program, int x, int y, double quietMs);
 
   // The next rectangle drawn on the screen, waiting until `deadline`; false when none came
-  // or the window went away.
+  // or a watched window went away.
   bool NextDamage(WatchClock::time_point deadline, TRect& drawn);
   // Reads what is drawn until nothing has been drawn for `quietMs`.
   void Settle(double quietMs);
@@ -58,27 +63,31 @@ class TScreenWatch {
   // Saves a screen rectangle as a binary PPM.
   void SaveShot(TRect r, const char* path) const;
 
-  // Asks the window to close (WM_DELETE_WINDOW, as a window manager would), waits for the
-  // program to end (killing it after 5 s) and returns its exit status (128 + signal when a
-  // signal ended it). `usage` receives its resource use, with the peak resident set.
-  int CloseAndWait(rusage& usage);
+  // Asks the program's window to close (WM_DELETE_WINDOW, as a window manager would), waits
+  // for the program to end (killing it after 5 s) and returns its exit status (128 + signal
+  // when a signal ended it). `usage` receives its resource use, with the peak resident set.
+  int CloseAndWait(int program, rusage& usage);
 
  private:
-  // Reads one event, if one is queued, and keeps track of the windows; damage goes to
-  // `drawn` and returns true.
+  struct TProgram {
+    pid_t Pid = -1;
+    WatchClock::time_point Started;
+    Window Target = 0;
+    bool Gone = false;  // its window was unmapped or destroyed
+    bool Resized = false;
+    bool Exited = false;
+    int ExitStatus = 0;
+    rusage Usage{};
+  };
+  // Reads one queued event and keeps track of the windows; damage goes to `drawn` and
+  // returns true.
   bool HandleEvent(TRect& drawn);
-  bool Reaped(int& status, rusage& usage);
+  bool Reaped(TProgram& p);
+  bool AnyGone() const;
 
   Display* display_ = nullptr;
   Window root_ = 0;
   int damageEvent_ = 0;
-  pid_t child_ = -1;
-  WatchClock::time_point started_;
   std::map<Window, TRect> geometry_;  // top-level windows as created and configured
-  Window target_ = 0;
-  bool targetGone_ = false;  // unmapped or destroyed: what is drawn there now is not its own
-  bool targetResized_ = false;
-  bool exited_ = false;
-  int status_ = 0;
-  rusage usage_{};
+  std::vector<TProgram> programs_;
 };
