@@ -24,7 +24,7 @@ void BM_RunClickHeadlessVsDirect(benchmark::State& state) {
   TCanvas canvas(surface);
   RecordPaired(RunPaired(
       state, "Run click, headless / RunPeriod + DrawGrid", 1.2, 10,
-      [&] {
+      [&](long) {
         ProbationModel = startModel;
         RandomSource = startSource;
         direct.Model = startModel;

@@ -53,7 +53,7 @@ void BM_DrawGridVsWrite(benchmark::State& state) {
   std::uint32_t* const bits = surface.Bits();
   const std::size_t words = static_cast<std::size_t>(kBoard) * kBoard;
   TPairedResult r = RunPaired(
-      state, "", 0, 20, [] {},
+      state, "", 0, 5, [](long) {},
       [&](int) {
         DrawGrid(played.Model, canvas);
         benchmark::DoNotOptimize(bits);

@@ -44,18 +44,20 @@ double Quantile(std::vector<double> values, double fraction);
 double LoadAverage();
 }  // namespace paired_detail
 
-// One benchmark iteration is one round: for the subject and for each floor in turn, `reset`
-// (untimed), then a batch of `batch` calls, each given its index in the batch. Each round
-// starts with a different side, so none always runs first. With several floors, a round's
-// floor is the cheapest of them in that round. Sets the figure's counters and returns it,
+// One benchmark iteration is one round: for the subject and for each floor in turn,
+// `reset(round)` (untimed; the same round number for every side of a round, so all of them
+// start from the same state), then a batch of `batch` calls, each given its index in the batch.
+// Each round starts with a different side, so none always runs first. With several floors, a
+// round's floor is the cheapest of them in that round. Sets the figure's counters and returns it,
 // with `name` and `target`, for RecordPaired.
 template <class Reset, class Subject, class... Floors>
 TPairedResult RunPaired(benchmark::State& state, std::string name, double target, int batch,
                         Reset reset, Subject subject, Floors... floors) {
   using Clock = std::chrono::steady_clock;
   constexpr std::size_t kSides = 1 + sizeof...(Floors);
+  long round = 0;
   const auto timeBatch = [&](auto& call) {
-    reset();
+    reset(round);
     const auto start = Clock::now();
     for (int i = 0; i < batch; ++i) call(i);
     const auto stop = Clock::now();
@@ -65,7 +67,6 @@ TPairedResult RunPaired(benchmark::State& state, std::string name, double target
                                                           [&] { return timeBatch(floors); }...};
   std::array<std::vector<double>, kSides> perCall;
   std::vector<double> leastFloor, ratios;
-  long round = 0;
   for (auto _ : state) {
     std::array<double, kSides> ns{};
     for (std::size_t j = 0; j < kSides; ++j) {

@@ -90,7 +90,7 @@ constexpr int kBatch = 5;
 void BM_RunClickVsBareClick(benchmark::State& state) {
   RecordPaired(RunPaired(
       state, "Run click, Qt in process / click on a bare push button repainting an image", 0,
-      kBatch, [] { Scene->Restart(); },
+      kBatch, [](long) { Scene->Restart(); },
       [](int) { ClickUntilPainted(Scene->Run, Scene->BoxPaints); },
       [](int) { ClickUntilPainted(Scene->Bare.Button(), Scene->BarePaints); }));
 }
@@ -102,8 +102,8 @@ void BM_RunClickVsPeer(benchmark::State& state) {
     return;
   }
   RecordPaired(RunPaired(
-      state, "Run click, Qt in process, Deterrence / peer", 0, kBatch, [] { Scene->Restart(); },
-      [](int) { ClickUntilPainted(Scene->Run, Scene->BoxPaints); },
+      state, "Run click, Qt in process, Deterrence / peer", 0, kBatch,
+      [](long) { Scene->Restart(); }, [](int) { ClickUntilPainted(Scene->Run, Scene->BoxPaints); },
       [](int) { ClickUntilPainted(Scene->Peer.RunButton(), Scene->PeerPaints); }));
 }
 BENCHMARK(BM_RunClickVsPeer)->UseManualTime();
@@ -111,7 +111,7 @@ BENCHMARK(BM_RunClickVsPeer)->UseManualTime();
 void BM_PeerClickVsBareClick(benchmark::State& state) {
   RecordPaired(RunPaired(
       state, "(context) Run click, Qt in process, peer / bare push button", 0, kBatch,
-      [] { Scene->Restart(); },
+      [](long) { Scene->Restart(); },
       [](int) { ClickUntilPainted(Scene->Peer.RunButton(), Scene->PeerPaints); },
       [](int) { ClickUntilPainted(Scene->Bare.Button(), Scene->BarePaints); }));
 }
@@ -124,7 +124,7 @@ void BM_DrawGridVsPeerBoard(benchmark::State& state) {
   TCanvas canvas(surface);
   QImage image(10 * CellSize, 10 * CellSize, QImage::Format_RGB32);
   RecordPaired(RunPaired(
-      state, "(context) the board alone, DrawGrid / the peer's QPainter board", 0, 20, [] {},
+      state, "(context) the board alone, DrawGrid / the peer's QPainter board", 0, 20, [](long) {},
       [&](int) {
         DrawGrid(played.Model, canvas);
         benchmark::ClobberMemory();
