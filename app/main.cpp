@@ -3,6 +3,8 @@
 #include "vcl/Forms.h"
 
 int main(int, char**) {
+  // Owns the program's life: on every way out of main the forms and the toolkit go with it.
+  TApplication application;
   try {
     Application->Initialize();
     Application->CreateForm(Form1);

@@ -140,12 +140,11 @@ BENCHMARK(BM_DrawGridVsPeerBoard)->UseManualTime();
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  TApplication application;
+  TApplication application;  // declared first, so Qt goes after the scene built on it
   Application->Initialize();
   Application->CreateForm(Form1);
   Form1->Show();
   QCoreApplication::processEvents();
-  // The scene's windows go before the application releases Qt.
   TQtScene scene;
   if (!scene.Build()) {
     std::fprintf(stderr, "deterrence_qt_bench: the windows did not behave\n");

@@ -52,6 +52,13 @@ void CheckNamesALine(std::string_view input, const String& message) {
 
 }  // namespace
 
+// The fuzzing process is one long-lived program: its application object lives until the
+// process exits, reachable through Application.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  new TApplication;
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A view straight onto the fuzzer's buffer: a read past its end is caught by ASan.
   const std::string_view input(reinterpret_cast<const char*>(data), size);

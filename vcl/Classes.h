@@ -37,6 +37,8 @@ class TProperty {
   explicit TProperty(T initial, std::function<void()> changed = {})
       : value_(std::move(initial)), changed_(std::move(changed)) {}
   TProperty(const TProperty&) = delete;
+  // Copies the value only: each property keeps telling its own owner.
+  TProperty& operator=(const TProperty& other) { return *this = other.value_; }
 
   operator const T&() const { return value_; }
   const T& operator()() const { return value_; }

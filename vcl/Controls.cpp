@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "Forms.h"
-
 TControl::TControl(TComponent* AOwner)
     : TComponent(AOwner),
       Left(0, ChangeHook()),
@@ -43,12 +41,7 @@ void TControl::CreatePeers(TWidgetSet& widgetSet) {
   }
 }
 
-void TControl::DestroyPeers() {
-  if (auto* self = dynamic_cast<TWinControl*>(this)) {
-    for (int i = 0; i < self->ControlCount(); ++i) self->Controls(i)->DestroyPeers();
-  }
-  peer_.reset();
-}
+void TControl::DestroyPeers() { peer_.reset(); }
 
 void TControl::Changed() {
   if (peer_) peer_->Changed();
@@ -100,6 +93,11 @@ void TWinControl::CreatePeers(TWidgetSet& widgetSet) {
   for (TControl* c : controls_) c->CreatePeers(widgetSet);
 }
 
+void TWinControl::DestroyPeers() {
+  for (TControl* c : controls_) c->DestroyPeers();
+  TControl::DestroyPeers();
+}
+
 bool TWinControl::SetProperty(const String& name, const TPropertyValue& value) {
   if (name == "TabOrder") {
     TabOrder = IntegerValue(name, value);
@@ -109,12 +107,4 @@ bool TWinControl::SetProperty(const String& name, const TPropertyValue& value) {
     return TControl::SetProperty(name, value);
   }
   return true;
-}
-
-void SafeCall(TObject* sender, const std::function<void()>& action) {
-  try {
-    action();
-  } catch (...) {
-    Application->HandleException(sender);
-  }
 }

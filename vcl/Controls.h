@@ -36,7 +36,8 @@ class TControl : public TComponent {
   TControlPeer* Peer() const { return peer_.get(); }
   // Creates the toolkit peers of this control and everything inside it.
   virtual void CreatePeers(TWidgetSet& widgetSet);
-  void DestroyPeers();
+  // Destroys them again, the innermost first.
+  virtual void DestroyPeers();
 
   bool SetProperty(const String& name, const TPropertyValue& value) override;
 
@@ -71,6 +72,7 @@ class TWinControl : public TControl {
 
   bool CanFocus() const override { return TabStop; }
   void CreatePeers(TWidgetSet& widgetSet) override;
+  void DestroyPeers() override;
   bool SetProperty(const String& name, const TPropertyValue& value) override;
 
  private:
@@ -83,7 +85,3 @@ class TGraphicControl : public TControl {
  public:
   using TControl::TControl;
 };
-
-// Calls into control code from a widgetset go through here: any exception is handed to
-// the application's error display instead of unwinding through the toolkit.
-void SafeCall(TObject* sender, const std::function<void()>& action);

@@ -7,7 +7,6 @@
 
 #include "ComCtrls.h"
 #include "ExtCtrls.h"
-#include "Forms.h"
 #include "StdCtrls.h"
 
 namespace {
@@ -154,28 +153,10 @@ class Lexer {
         }
         if (digits == 0) Fail(line_, "'#' needs a character code");
         if (code >= 0xD800 && code <= 0xDFFF) Fail(line_, "character code is a surrogate");
-        AppendUtf8(out, code);
+        AppendUtf8(out, static_cast<char32_t>(code));
       } else {
         return out;
       }
-    }
-  }
-
-  static void AppendUtf8(String& out, unsigned long code) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
     }
   }
 
@@ -312,7 +293,7 @@ class Parser {
 // Applies a parsed description to a form: properties, then controls in the order written.
 class Builder {
  public:
-  Builder(TForm& form, const TPublished& published) : form_(form), published_(published) {}
+  Builder(TWinControl& form, const TPublished& published) : form_(form), published_(published) {}
 
   void Read(const TDescribedObject& root) {
     if (root.ClassName != form_.ClassName()) {
@@ -379,7 +360,7 @@ class Builder {
     Apply(*control, obj);
   }
 
-  TForm& form_;
+  TWinControl& form_;
   const TPublished& published_;
 };
 
@@ -387,6 +368,6 @@ class Builder {
 
 TDescribedObject ParseFormDescription(std::string_view text) { return Parser(text).Document(); }
 
-void BuildForm(TForm& form, const TDescribedObject& root, const TPublished& published) {
+void BuildForm(TWinControl& form, const TDescribedObject& root, const TPublished& published) {
   Builder(form, published).Read(root);
 }

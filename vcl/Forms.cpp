@@ -1,13 +1,8 @@
-// Forms and their properties, and the application object.
+// Forms and their properties, and the application object that owns them.
 #include "Forms.h"
 
-#include <unistd.h>
-
-#include <cctype>
+#include <cassert>
 #include <cstdio>
-#include <cstdlib>
-
-#include "FormReader.h"
 
 TForm::TForm(TComponent* AOwner)
     : TWinControl(AOwner),
@@ -96,60 +91,28 @@ void TForm::Close() {
 // ---- the application object ----
 
 String TitleFromFileName(const String& fileName) {
-  String base = fileName.substr(fileName.find_last_of('/') + 1);
-  base = base.substr(0, base.find('.'));
-  for (std::size_t i = 1; i < base.size(); ++i) {
-    base[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(base[i])));
-  }
-  return base;
+  const String base = fileName.substr(fileName.find_last_of("/\\") + 1);
+  const String name = base.substr(0, base.find('.'));
+  // The first character (one UTF-8 sequence) stays as it is.
+  std::size_t first = name.empty() ? 0 : 1;
+  while (first < name.size() && (static_cast<unsigned char>(name[first]) & 0xC0) == 0x80) ++first;
+  return name.substr(0, first) + AnsiLowerCase(name.substr(first));
 }
 
-namespace {
-String ExecutableName() {
-  char buffer[4096];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  return n > 0 ? String(buffer, static_cast<std::size_t>(n)) : String();
+TApplication* Application = nullptr;
+
+TApplication::TApplication() : TComponent(nullptr), widgetSet_(CreateWidgetSet()) {
+  assert(!Application && "one application object at a time");
+  Application = this;
+  Title = TitleFromFileName(widgetSet_->ExecutableFileName());
 }
-}  // namespace
-
-TApplication::TApplication() : TComponent(nullptr), Title(TitleFromFileName(ExecutableName())) {}
-
-namespace {
-// What a process exiting while connected leaves behind, reachable until the very end.
-struct TAbandoned {
-  std::vector<TComponent*> Forms;
-  std::unique_ptr<TWidgetSet> WidgetSet;
-};
-[[maybe_unused]] TAbandoned* AbandonedAtExit = nullptr;
-}  // namespace
 
 TApplication::~TApplication() {
-  if (initialized_) {
-    // The process is exiting while still connected: after an error reached main, or when
-    // the display went away and the toolkit called exit itself. The toolkit's own statics
-    // may already be destroyed by now, so its objects must not be touched: the forms with
-    // their windows and the toolkit are left to the operating system, kept reachable.
-    AbandonedAtExit = new TAbandoned{ReleaseComponents(), std::move(widgetSet_)};
-    MainForm = nullptr;
-    return;
-  }
-  Shutdown();
-}
-
-void TApplication::Shutdown() {
   // Forms and their peers go before the widgetset that made the peers.
   while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
   MainForm = nullptr;
-  Disconnect();
   widgetSet_.reset();
-}
-
-void TApplication::Disconnect() {
-  for (int i = 0; i < ComponentCount(); ++i) {
-    if (auto* control = dynamic_cast<TControl*>(Components(i))) control->DestroyPeers();
-  }
-  if (initialized_) widgetSet_->Finalize();
-  initialized_ = false;
+  Application = nullptr;
 }
 
 TWidgetSet& TApplication::WidgetSet() {
@@ -159,17 +122,14 @@ TWidgetSet& TApplication::WidgetSet() {
 
 void TApplication::Initialize() {
   if (initialized_) return;
-  if (!widgetSet_) widgetSet_ = CreateWidgetSet();
   widgetSet_->Initialize();
   initialized_ = true;
+  // Some toolkits know the executable only once connected.
+  if (Title.empty()) Title = TitleFromFileName(widgetSet_->ExecutableFileName());
 }
 
 void TApplication::Run() {
-  if (!MainForm) return;
-  WidgetSet().RunLoop(*MainForm);
-  // The main form has closed and the program is ending. Let go of the toolkit now, while
-  // everything it built for itself is still there; the forms stay, without windows.
-  Disconnect();
+  if (MainForm) WidgetSet().RunLoop(*MainForm);
 }
 
 void TApplication::Terminate() {
@@ -192,7 +152,7 @@ void TApplication::ShowException(const Exception* E) {
   String text = E ? E->Message : String();
   if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
   if (initialized_) {
-    widgetSet_->ShowMessageBox(text, Title, TMessageIcon::Error);
+    widgetSet_->ShowErrorBox(text, Title);
   } else {
     // Without a display the message can only go to standard error.
     // (Through stdio rather than iostreams, whose start-up alone costs every run of the
@@ -202,11 +162,10 @@ void TApplication::ShowException(const Exception* E) {
   }
 }
 
-namespace {
-TApplication& TheApplication() {
-  static TApplication app;
-  return app;
+void SafeCall(TObject* sender, const std::function<void()>& action) {
+  try {
+    action();
+  } catch (...) {
+    Application->HandleException(sender);
+  }
 }
-}  // namespace
-
-TApplication* Application = &TheApplication();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Controls.h"
+#include "FormReader.h"
 
 enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter };
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
@@ -16,23 +17,6 @@ class TFont {
   TColor Color = clWindowText;
   int Charset = 1;  // DEFAULT_CHARSET
   std::vector<TFontStyle> Style;
-};
-
-class TForm;
-
-// What a form class publishes to its description: the fields that receive the created
-// controls and the methods that event properties may name.
-struct TPublishedField {
-  String Name;
-  std::function<bool(TForm& form, TComponent* component)> Bind;  // false: wrong class
-};
-struct TPublishedMethod {
-  String Name;
-  std::function<TNotifyEvent(TForm& form)> Make;
-};
-struct TPublished {
-  std::vector<TPublishedField> Fields;
-  std::vector<TPublishedMethod> Methods;
 };
 
 class TForm : public TWinControl {
@@ -70,7 +54,7 @@ class TForm : public TWinControl {
 // Entries of a form class's published table.
 template <class F, class C>
 TPublishedField PublishedField(const char* name, C* F::*member) {
-  return {name, [member](TForm& form, TComponent* component) {
+  return {name, [member](TComponent& form, TComponent* component) {
             auto* typed = dynamic_cast<C*>(component);
             if (!typed) return false;
             static_cast<F&>(form).*member = typed;
@@ -80,12 +64,15 @@ TPublishedField PublishedField(const char* name, C* F::*member) {
 
 template <class F>
 TPublishedMethod PublishedMethod(const char* name, void (F::*method)(TObject*)) {
-  return {name, [method](TForm& form) -> TNotifyEvent {
+  return {name, [method](TComponent& form) -> TNotifyEvent {
             F* self = &static_cast<F&>(form);
             return [self, method](TObject* sender) { (self->*method)(sender); };
           }};
 }
 
+// The application object. main owns it: while it lives it is the process's Application,
+// and its destruction ends the program's use of the toolkit (forms first, then the
+// connection), on every path out of main.
 class TApplication : public TComponent {
  public:
   TApplication();
@@ -103,15 +90,9 @@ class TApplication : public TComponent {
     form = created.release();
     if (!MainForm) MainForm = form;
   }
-  // Shows the main form and runs the event loop until it closes; then disconnects from the
-  // display (the forms remain, without windows).
+  // Shows the main form and runs the event loop until it closes.
   void Run();
   void Terminate();
-  // Destroys every form and disconnects from the display. Runs by itself at exit when the
-  // loop has ended normally; a process that exits still connected leaves both to the system.
-  void Shutdown();
-  // Destroys the windows of every form and the connection to the display.
-  void Disconnect();
 
   // Shows the exception being handled (call it from a catch block) and carries on.
   void HandleException(TObject* Sender);
@@ -119,6 +100,7 @@ class TApplication : public TComponent {
   // under the application's title, with an error icon and an OK button.
   void ShowException(const Exception* E);
 
+  // The linked widgetset, connected to the display on first use.
   TWidgetSet& WidgetSet();
 
   // The executable's file name up to its first dot, lower case after the first character.
@@ -130,8 +112,14 @@ class TApplication : public TComponent {
   bool initialized_ = false;
 };
 
-// The program's one application object.
+// The application object main has made, or nullptr outside its life.
 extern TApplication* Application;
 
-// The title the platform gives an executable of this file name.
+// Calls into control code from a widgetset go through here: any exception is handed to
+// the application's error display instead of unwinding through the toolkit.
+void SafeCall(TObject* sender, const std::function<void()>& action);
+
+// The title the platform gives an executable of this file name: its base name ('/' and
+// '\\' both separate folders) up to the first dot, every character after the first in
+// lower case.
 String TitleFromFileName(const String& fileName);

@@ -1,4 +1,4 @@
-// Text-to-integer conversion.
+// Text-to-integer conversion and lower-casing.
 #include "vcl/SysUtils.h"
 
 #include <cstddef>
@@ -69,4 +69,83 @@ int StrToInt(const String& text) {
   std::uint32_t pattern = static_cast<std::uint32_t>(magnitude);
   if (negative) pattern = 0u - pattern;
   return static_cast<int>(pattern);
+}
+
+namespace {
+
+// The small letter of a capital, or the code point itself.
+char32_t ToLower(char32_t c) {
+  if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 32 : c;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;  // À .. Þ, but not ×
+  if (c >= 0x100 && c <= 0x17F) {                          // Latin Extended-A
+    if (c == 0x130) return U'i';                           // İ
+    if (c == 0x178) return 0xFF;                           // Ÿ
+    const bool oddCapitals = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;  // no capital pair
+    return (c % 2 == 1) == oddCapitals ? c + 1 : c;
+  }
+  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;  // Greek Α .. Ϋ
+  if (c == 0x386) return 0x3AC;
+  if (c >= 0x388 && c <= 0x38A) return c + 37;
+  if (c == 0x38C) return 0x3CC;
+  if (c == 0x38E || c == 0x38F) return c + 63;
+  if (c >= 0x410 && c <= 0x42F) return c + 32;  // Cyrillic А .. Я
+  if (c >= 0x400 && c <= 0x40F) return c + 80;  // Ѐ .. Џ
+  return c;
+}
+
+// Decodes the UTF-8 sequence at text[i]; returns its length, or 0 when it is not valid.
+std::size_t DecodeUtf8(const String& text, std::size_t i, char32_t& c) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+  const unsigned char b = byte(0);
+  std::size_t length = b < 0x80             ? 1
+                       : (b & 0xE0) == 0xC0 ? 2
+                       : (b & 0xF0) == 0xE0 ? 3
+                       : (b & 0xF8) == 0xF0 ? 4
+                                            : 0;
+  if (length == 0 || i + length > text.size()) return 0;
+  c = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(k) & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (byte(k) & 0x3F);
+  }
+  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < least[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return length;
+}
+
+}  // namespace
+
+String AnsiLowerCase(const String& text) {
+  String out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t c = 0;
+    const std::size_t length = DecodeUtf8(text, i, c);
+    if (length == 0) {
+      out += text[i++];  // not UTF-8: kept as it is
+    } else {
+      AppendUtf8(out, ToLower(c));
+      i += length;
+    }
+  }
+  return out;
+}
+
+void AppendUtf8(String& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }

@@ -33,3 +33,11 @@ class EConvertError : public Exception {
 //  - an empty text, spaces only, a lone sign or a prefix without digits fail.
 // Failure raises EConvertError("'<text as given>' is not a valid integer value").
 int StrToInt(const String& text);
+
+// The text with its capital letters in lower case: ASCII, Latin-1, Latin Extended-A, Greek
+// and Cyrillic capitals map to their small letters; everything else, and any byte that is
+// not part of valid UTF-8, is kept as it is.
+String AnsiLowerCase(const String& text);
+
+// Appends one code point (at most 0x10FFFF, no surrogate) as UTF-8.
+void AppendUtf8(String& out, char32_t code);

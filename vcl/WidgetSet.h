@@ -18,23 +18,22 @@ class TControlPeer {
   virtual void Invalidate() {}
 };
 
-enum class TMessageIcon { Error, Warning, Information };
-
 class TWidgetSet {
  public:
   virtual ~TWidgetSet() = default;
-  // Connects to the display. Raises Exception when that is impossible.
+  // Connects to the display. Raises Exception when that is impossible. The destructor
+  // disconnects; every peer is gone by then.
   virtual void Initialize() = 0;
-  // Disconnects from the display once every peer is gone; Initialize may connect again.
-  virtual void Finalize() {}
+  // The full path of the running executable (UTF-8), or "" where it cannot be known yet.
+  virtual String ExecutableFileName() const = 0;
   // A peer for the control, created under its parent's peer (which exists already).
   virtual std::unique_ptr<TControlPeer> CreatePeer(TControl& control) = 0;
   // Shows the form and dispatches events until it is closed.
   virtual void RunLoop(TForm& mainForm) = 0;
   // Ends a running loop.
   virtual void Terminate() = 0;
-  // A modal box with one OK button.
-  virtual void ShowMessageBox(const String& text, const String& caption, TMessageIcon icon) = 0;
+  // The modal error box: the text under the caption, an error icon and one OK button.
+  virtual void ShowErrorBox(const String& text, const String& caption) = 0;
 };
 
 // Made by whichever widgetset library the program links (headless or Qt).

@@ -98,7 +98,6 @@ TEST_P(BadInput, FailedRunChangesNothingAndTheNextRunPlaysAsIfItNeverHappened) {
   EXPECT_EQ(Headless().MessageBoxes[0].Text,
             "'" + std::string(bad.text) + "' is not a valid integer value.");
   EXPECT_EQ(Headless().MessageBoxes[0].Caption, Application->Title);
-  EXPECT_EQ(Headless().MessageBoxes[0].Icon, TMessageIcon::Error);
   EXPECT_EQ(ProbationModel, modelBefore);
   EXPECT_EQ(RandomSource.State, sourceBefore.State);
   EXPECT_TRUE(SamePicture(Form1->PaintBox1->Surface(), pictureBefore));

@@ -198,7 +198,6 @@ TEST_F(MainWindow, TextThatIsNoIntegerShowsTheErrorAndChangesNothing) {
     ASSERT_EQ(Headless().MessageBoxes.size(), 1u) << c.text;
     EXPECT_EQ(Headless().MessageBoxes[0].Text, c.message);
     EXPECT_EQ(Headless().MessageBoxes[0].Caption, Application->Title);
-    EXPECT_EQ(Headless().MessageBoxes[0].Icon, TMessageIcon::Error);
     EXPECT_EQ(ProbationModel, modelBefore) << c.text;
     EXPECT_EQ(RandomSource.State, sourceBefore.State) << c.text;
     const TPixelSurface& after = Form1->PaintBox1->Surface();
@@ -209,6 +208,28 @@ TEST_F(MainWindow, TextThatIsNoIntegerShowsTheErrorAndChangesNothing) {
   Headless().MessageBoxes.clear();
   Click(Form1->ButtonRun);
   EXPECT_TRUE(Headless().MessageBoxes.empty());
+}
+
+TEST_F(MainWindow, WithSeveralBadTextsTheBoxQuotesTheFirstInConversionOrder) {
+  // Run reads the officers first, then the caught change, then the not-caught change.
+  struct Case {
+    const char *officers, *caught, *notCaught, *quoted;
+  };
+  const Case cases[] = {
+      {"o", "c", "n", "'o'"},
+      {"o", "c", "5", "'o'"},
+      {"o", "10", "n", "'o'"},
+      {"5", "c", "n", "'c'"},
+  };
+  for (const Case& c : cases) {
+    Form1->EditNumberOfOfficers->Text = c.officers;
+    Form1->EditCaughtProbChange->Text = c.caught;
+    Form1->EditNotCaughtProbChange->Text = c.notCaught;
+    Headless().MessageBoxes.clear();
+    Click(Form1->ButtonRun);
+    ASSERT_EQ(Headless().MessageBoxes.size(), 1u);
+    EXPECT_EQ(Headless().MessageBoxes[0].Text, String(c.quoted) + " is not a valid integer value.");
+  }
 }
 
 TEST_F(MainWindow, TextsAreReadAsTheUserTypedThem) {

@@ -1,5 +1,6 @@
-// A fresh program for each test: the model and the random source as at launch, no error
-// boxes, and Form1 read from its description and shown with the headless widgetset.
+// A fresh program for each test: the model and the random source as at launch, a new
+// application object, and Form1 read from its description and shown with the headless
+// widgetset.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,10 +13,10 @@
 #include "vcl/headless/HeadlessWidgetSet.h"
 
 struct ProgramFixture : ::testing::Test {
+  TApplication application;
   void SetUp() override {
     ProbationModel = TProbationModel{};
     RandomSource = StartRandomSource();
-    Headless().MessageBoxes.clear();
     Application->CreateForm(Form1);
     Form1->Show();
   }

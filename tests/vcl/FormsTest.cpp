@@ -16,6 +16,7 @@
 namespace {
 
 struct FormFixture : ::testing::Test {
+  TApplication application;  // each test runs a fresh program
   void SetUp() override {
     TTestForm::text = kTestDescription;
     Headless().MessageBoxes.clear();
@@ -118,12 +119,11 @@ TEST_F(FormFixture, ClicksReachHandlersAndErrorsGoToTheBox) {
   ASSERT_EQ(ws.MessageBoxes.size(), 2u);
   EXPECT_EQ(ws.MessageBoxes[0].Text, "'fail' is not a valid integer value.");
   EXPECT_EQ(ws.MessageBoxes[0].Caption, Application->Title);
-  EXPECT_EQ(ws.MessageBoxes[0].Icon, TMessageIcon::Error);
   // What is not one of ours shows as an empty message.
   EXPECT_EQ(ws.MessageBoxes[1].Text, "");
 }
 
-TEST(ShowException, AddsAFullStopOnlyAfterCharactersAboveIt) {
+TEST_F(FormFixture, ShowExceptionAddsAFullStopOnlyAfterCharactersAboveIt) {
   struct Case {
     const char* message;
     const char* shown;
@@ -142,11 +142,51 @@ TEST(ShowException, AddsAFullStopOnlyAfterCharactersAboveIt) {
 }
 
 TEST(Title, ComesFromTheExecutablesName) {
-  EXPECT_EQ(TitleFromFileName("/opt/x/Deterrence"), "Deterrence");
-  EXPECT_EQ(TitleFromFileName("/opt/x.y/MY.PROG.exe"), "My");
-  EXPECT_EQ(TitleFromFileName("deterrence"), "deterrence");
-  EXPECT_EQ(TitleFromFileName("A"), "A");
-  EXPECT_EQ(Application->Title, "forms_tests");  // the first character is kept as it is
+  const std::pair<const char*, const char*> cases[] = {
+      {"/opt/x/Deterrence", "Deterrence"},
+      {"/opt/x.y/MY.PROG.exe", "My"},
+      {"deterrence", "deterrence"},  // the first character is kept as it is
+      {"A", "A"},
+      {"", ""},
+      {"C:\\Program Files\\Deterrence.exe", "Deterrence"},
+      {"C:\\x.y/DETERRENCE.EXE", "Deterrence"},
+      {"/opt/D\xC3\x89"
+       "COLE.exe",
+       "D\xC3\xA9"
+       "cole"},  // DÉCOLE: É lower-cased too
+      {"\xC3\x89"
+       "COLE.exe",
+       "\xC3\x89"
+       "cole"},  // ÉCOLE: a capital first stays
+      {"\xCE\x91\xCE\x98\xCE\x97\xCE\x9D\xCE\x91",
+       "\xCE\x91\xCE\xB8\xCE\xB7\xCE\xBD\xCE\xB1"},                  // ΑΘΗΝΑ
+      {"\xD0\x9C\xD0\x98\xD0\xA0.exe", "\xD0\x9C\xD0\xB8\xD1\x80"},  // МИР
+      {"AB\xFF\xC3.exe", "Ab\xFF\xC3"},                              // bytes that are not UTF-8
+  };
+  for (const auto& [file, title] : cases) EXPECT_EQ(TitleFromFileName(file), title) << file;
+}
+
+TEST(Title, OfTheApplicationComesFromTheWidgetsetsExecutable) {
+  TApplication application;
+  EXPECT_EQ(Application, &application);
+  EXPECT_EQ(Application->Title, "Project1");
+}
+
+TEST(Application, LivesExactlyAsLongAsTheObjectMainMakes) {
+  EXPECT_EQ(Application, nullptr);
+  TTestForm* form = nullptr;
+  {
+    TApplication application;
+    TTestForm::text = kTestDescription;
+    Application->CreateForm(form);
+    Application->Run();  // nothing posted: shows the form and returns
+    EXPECT_TRUE(form->Visible());
+    EXPECT_NE(form->Peer(), nullptr);
+  }  // forms and peers go with it
+  EXPECT_EQ(Application, nullptr);
+  TApplication again;  // a second program in the same process starts afresh
+  EXPECT_EQ(Application->MainForm, nullptr);
+  EXPECT_EQ(Application->ComponentCount(), 0);
 }
 
 // The test form's description without its label.

@@ -20,6 +20,7 @@
 namespace {
 
 struct QtFixture : ::testing::Test {
+  TApplication application;  // a fresh program, and a fresh QApplication, for each test
   void SetUp() override {
     TTestForm::text = kTestDescription;
     Application->Initialize();
@@ -89,6 +90,23 @@ TEST_F(QtFixture, PeersMirrorTheControls) {
   EXPECT_EQ(form->Slider->Position(), 30);
   form->Slider->SetPosition(150);  // pulled into range
   EXPECT_EQ(slider->value(), 100);
+}
+
+TEST_F(QtFixture, WindowTheUserMovedOrResizedStaysSoWhenAPropertyChanges) {
+  EXPECT_EQ(window->pos(), QPoint(10, 20));  // first shown at its designed place
+  window->move(300, 200);
+  window->resize(400, 300);
+  form->Caption = "Another caption";
+  form->Color = clWhite;
+  form->Field->Text = "7";
+  EXPECT_EQ(window->windowTitle().toStdString(), "Another caption");
+  EXPECT_EQ(window->palette().color(QPalette::Window), QColor(255, 255, 255));
+  EXPECT_EQ(window->pos(), QPoint(300, 200));
+  EXPECT_EQ(window->size(), QSize(400, 300));
+  // A new designed size is still applied.
+  form->ClientWidth = 260;
+  EXPECT_EQ(window->size(), QSize(260, 120));
+  EXPECT_EQ(window->pos(), QPoint(300, 200));
 }
 
 TEST_F(QtFixture, TabFollowsTheTabOrder) {
@@ -186,8 +204,7 @@ TEST_F(QtFixture, ClickReachesTheHandlerAndErrorsShowTheBox) {
   Application->Run();
   EXPECT_EQ(form->clicks, 3);
   EXPECT_FALSE(form->Visible());
-  // The loop is over and the windows are gone; the form itself remains.
-  EXPECT_EQ(TQtWidgetSet::WidgetOf(*form), nullptr);
+  EXPECT_FALSE(window->isVisible());
 }
 
 }  // namespace

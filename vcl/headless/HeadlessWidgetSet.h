@@ -12,17 +12,18 @@ class THeadlessWidgetSet : public TWidgetSet {
   struct MessageBox {
     String Text;
     String Caption;
-    TMessageIcon Icon;
   };
 
   void Initialize() override {}
+  // A headless program has no file of its own to be named after.
+  String ExecutableFileName() const override { return "Project1.exe"; }
   std::unique_ptr<TControlPeer> CreatePeer(TControl& control) override;
   // Runs the posted actions in order, each as the toolkit would deliver an event, until
   // none is left or the loop is ended.
   void RunLoop(TForm& mainForm) override;
   void Terminate() override { terminated_ = true; }
-  void ShowMessageBox(const String& text, const String& caption, TMessageIcon icon) override {
-    MessageBoxes.push_back({text, caption, icon});
+  void ShowErrorBox(const String& text, const String& caption) override {
+    MessageBoxes.push_back({text, caption});
   }
 
   // Queues an event for the loop.

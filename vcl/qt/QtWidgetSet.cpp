@@ -1,10 +1,9 @@
 // The Qt widgetset: connecting to the display, peers, the event loop and the error box.
 #include "QtWidgetSet.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QStyle>
@@ -43,10 +42,10 @@ void ConnectingMessageHandler(QtMsgType type, const QMessageLogContext&, const Q
     line += "cannot start the window system: " + (ConnectingLog + text).simplified().toStdString();
   }
   line += "\n";
-  if (write(STDERR_FILENO, line.data(), line.size()) < 0) {
-    // Nothing more can be done about a closed standard error.
-  }
-  _exit(1);
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+  // Qt cannot go on, and its half-built state must not be torn down: leave at once.
+  std::_Exit(1);
 }
 
 // Debian's fonts-wine installs Tahoma, the classic dialog font, where fontconfig does not
@@ -65,9 +64,18 @@ void AddUnindexedFonts() {
   for (const QString& file : files) QFontDatabase::addApplicationFont(file);
 }
 
+// Whether the platform plugin Qt will load talks to an X11 or Wayland display, which the
+// environment must name. On Windows and macOS the default plugin needs no such variable.
 bool NeedsDisplay() {
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  return platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland");
+  if (platform.isEmpty()) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+    return true;
+#else
+    return false;
+#endif
+  }
+  return platform.startsWith("xcb") || platform.startsWith("wayland");
 }
 
 }  // namespace
@@ -100,7 +108,12 @@ void TQtWidgetSet::Initialize() {
   AddUnindexedFonts();
 }
 
-void TQtWidgetSet::Finalize() { app_.reset(); }
+String TQtWidgetSet::ExecutableFileName() const {
+  if (QCoreApplication::instance()) return QCoreApplication::applicationFilePath().toStdString();
+  // Before connecting only Linux tells, through procfs; elsewhere the title waits for
+  // Initialize. (Needed early for the message when no display can be reached.)
+  return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().toStdString();
+}
 
 std::unique_ptr<TControlPeer> TQtWidgetSet::CreatePeer(TControl& control) {
   QWidget* parent = control.Parent() ? WidgetOf(*control.Parent()) : nullptr;
@@ -121,13 +134,10 @@ void TQtWidgetSet::Terminate() {
   if (app_) QCoreApplication::quit();
 }
 
-void TQtWidgetSet::ShowMessageBox(const String& text, const String& caption, TMessageIcon icon) {
-  const QMessageBox::Icon qtIcon = icon == TMessageIcon::Error     ? QMessageBox::Critical
-                                   : icon == TMessageIcon::Warning ? QMessageBox::Warning
-                                                                   : QMessageBox::Information;
+void TQtWidgetSet::ShowErrorBox(const String& text, const String& caption) {
   QWidget* owner = Application->MainForm ? WidgetOf(*Application->MainForm) : nullptr;
-  QMessageBox box(qtIcon, QString::fromStdString(caption), QString::fromStdString(text),
-                  QMessageBox::Ok, owner);
+  QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption),
+                  QString::fromStdString(text), QMessageBox::Ok, owner);
   box.setTextFormat(Qt::PlainText);  // the message quotes what the user typed, as typed
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();

@@ -14,11 +14,11 @@ class TQtWidgetSet : public TWidgetSet {
 
   // Raises Exception when no display can be reached; never lets Qt abort the process.
   void Initialize() override;
-  void Finalize() override;
+  String ExecutableFileName() const override;
   std::unique_ptr<TControlPeer> CreatePeer(TControl& control) override;
   void RunLoop(TForm& mainForm) override;
   void Terminate() override;
-  void ShowMessageBox(const String& text, const String& caption, TMessageIcon icon) override;
+  void ShowErrorBox(const String& text, const String& caption) override;
 
   // The Qt widget showing a control, or nullptr when it has no peer yet.
   static QWidget* WidgetOf(const TControl& control);
