@@ -1,28 +1,33 @@
-// Starts programs on the X display side by side, then clicks a button in each window in turn
-// with XTest, as a mouse would, and times each click until pixels of a given area (the board)
-// have been drawn on the server: what a user waits for after a click. Clicks go round the
-// programs, each round starting with the next one, so that whatever else the machine does
-// falls on all of them alike. Prints one line per program:
+// Starts programs, each on its own X display, then clicks a button in each window in turn
+// with XTest, as a mouse would, and times each click until pixels of a given area (the
+// board) have been drawn on the server: what a user waits for after a click. Clicks go round
+// the programs, each round starting with the next one, so that whatever else the machine
+// does falls on all of them alike. Prints one line per program:
 // "<name>: click_to_screen_ms=<median> clicks=<n> unchanged=<u> ms=<each click, in order>".
 //
-// The clock starts just before the press and stops when the X DAMAGE extension reports a
-// rectangle drawn in the area; the release follows the press at once. Before each click
-// nothing has been drawn on the screen for --quiet ms. After it, the area is read back from
-// the server: `unchanged` counts clicks after which it showed the same pixels as before (a
-// repaint of the old picture), which a sound run never has.
+// A click presses the left button, holds it for 20 ms and releases it. The clock starts at
+// the release (a push button acts on it) and stops when the X DAMAGE extension reports a
+// rectangle drawn in the area. Before each click nothing has been drawn on the program's
+// display for --quiet ms. After it, the area is read back from the server: `unchanged`
+// counts clicks after which it showed the same pixels as before (a repaint of the old
+// picture), which a sound run never has. Each program has a display of its own so that, as
+// for a user with one window, no click moves the keyboard focus from one window to another
+// (which repaints both, and made Qt drop a click now and then).
 //
 // Usage: click_to_screen --click X,Y --area X,Y,W,H [--reset X,Y] [--reset-every K]
-//                        [--clicks N] [--quiet MS] -- PROGRAM...
+//                        [--clicks N] [--quiet MS] -- DISPLAY PROGRAM [DISPLAY PROGRAM...]
 // Each PROGRAM is a command without arguments. Coordinates are in a window, from its top left
 // corner. With --reset, that point is clicked (untimed) before the first click and after
 // every K clicks (10 by default), so no click plays on a population worn down by many
-// periods. The windows are placed in a row from the screen's top left corner.
+// periods.
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,49 +54,68 @@ int Fail(const std::string& what) {
   return 1;
 }
 
+// Clicks the windows of programs, each watched on its own display.
 class TClicker {
  public:
-  TClicker(TScreenWatch& watch, TRect area, double quietMs)
-      : watch_(watch), area_(area), quietMs_(quietMs) {}
+  TClicker(std::vector<std::unique_ptr<TScreenWatch>>& watches, TRect area, double quietMs)
+      : watches_(watches), area_(area), quietMs_(quietMs) {}
 
   // Moves the pointer to a point of a program's window, and waits for what that repaints.
   void MoveTo(int program, TPoint p) {
-    const TRect w = watch_.Target(program);
-    XTestFakeMotionEvent(watch_.XDisplay(), -1, w.X + p.X, w.Y + p.Y, CurrentTime);
-    XFlush(watch_.XDisplay());
-    watch_.Settle(quietMs_);
+    TScreenWatch& watch = *watches_[program];
+    const TRect w = watch.Target(0);
+    XTestFakeMotionEvent(watch.XDisplay(), -1, w.X + p.X, w.Y + p.Y, CurrentTime);
+    XFlush(watch.XDisplay());
+    watch.Settle(quietMs_);
   }
 
-  // The area of a program's window, on the screen.
+  // The area of a program's window, on its screen.
   TRect Area(int program) const {
-    const TRect w = watch_.Target(program);
+    const TRect w = watches_[program]->Target(0);
     return {w.X + area_.X, w.Y + area_.Y, area_.Width, area_.Height};
   }
 
-  // Presses and releases the left button where the pointer is; returns the milliseconds
-  // until something was drawn in the program's area, or -1 after 5 s of nothing.
+  // Presses the left button where the pointer is, holds it for kHoldMs, and releases it;
+  // returns the milliseconds from the release until something was drawn in the program's
+  // area, or -1 after 5 s of nothing.
   double ClickUntilDrawn(int program) {
+    TScreenWatch& watch = *watches_[program];
     const TRect area = Area(program);
+    auto last = lastRelease_.find(program);
+    if (last != lastRelease_.end()) {
+      const double since = MsBetween(last->second, WatchClock::now());
+      if (since < kApartMs) watch.Settle(kApartMs - since);
+    }
+    XTestFakeButtonEvent(watch.XDisplay(), 1, True, CurrentTime);
+    XFlush(watch.XDisplay());
+    watch.Settle(kHoldMs);  // what the press repaints (the button, pressed) is not timed
     const WatchClock::time_point start = WatchClock::now();
-    XTestFakeButtonEvent(watch_.XDisplay(), 1, True, CurrentTime);
-    XTestFakeButtonEvent(watch_.XDisplay(), 1, False, CurrentTime);
-    XFlush(watch_.XDisplay());
+    XTestFakeButtonEvent(watch.XDisplay(), 1, False, CurrentTime);
+    XFlush(watch.XDisplay());
+    lastRelease_[program] = start;
     TRect drawn;
     double ms = -1;
-    while (watch_.NextDamage(start + std::chrono::seconds(5), drawn)) {
+    while (watch.NextDamage(start + std::chrono::seconds(5), drawn)) {
       if (drawn.Intersects(area)) {
         ms = MsBetween(start, WatchClock::now());
         break;
       }
     }
-    watch_.Settle(quietMs_);
+    watch.Settle(quietMs_);
     return ms;
   }
 
  private:
-  TScreenWatch& watch_;
+  // A real click holds the button a while; what the press repaints is then not in the time.
+  static constexpr double kHoldMs = 20;
+  // Clicks on one window closer than its double-click time (Qt's default: 400 ms) would make
+  // double clicks; a user clicking Run again and again is slower than that.
+  static constexpr double kApartMs = 600;
+
+  std::vector<std::unique_ptr<TScreenWatch>>& watches_;
   TRect area_;
   double quietMs_;
+  std::map<int, WatchClock::time_point> lastRelease_;
 };
 
 }  // namespace
@@ -135,36 +159,36 @@ int main(int argc, char** argv) {
       ok = false;
     }
   }
-  if (!ok || first >= argc || click.X < 0 || area.Width <= 0 || area.Height <= 0 || clicks < 1) {
+  if (!ok || first >= argc || (argc - first) % 2 != 0 || click.X < 0 || area.Width <= 0 ||
+      area.Height <= 0 || clicks < 1) {
     std::fprintf(stderr,
                  "usage: %s --click X,Y --area X,Y,W,H [--reset X,Y] [--reset-every K] "
-                 "[--clicks N] [--quiet MS] -- PROGRAM...\n",
+                 "[--clicks N] [--quiet MS] -- DISPLAY PROGRAM [DISPLAY PROGRAM...]\n",
                  argv[0]);
     return 2;
   }
-  TScreenWatch watch;
-  int xtest[4];
-  if (!XTestQueryExtension(watch.XDisplay(), &xtest[0], &xtest[1], &xtest[2], &xtest[3])) {
-    return Fail("the X server has no XTEST extension");
-  }
 
-  // Each program in turn: started, its first frame waited for, its window put in the row.
+  // Each program in turn: its display opened, the program started there and its first
+  // frame waited for.
+  std::vector<std::unique_ptr<TScreenWatch>> watches;
   std::vector<std::string> names;
-  int nextX = 0;
-  for (int i = first; i < argc; ++i) {
-    char* command[] = {argv[i], nullptr};
-    const int program = watch.Start(command);
-    names.push_back(std::strrchr(argv[i], '/') ? std::strrchr(argv[i], '/') + 1 : argv[i]);
-    if (watch.WaitForFirstFrame(program, 20) < 0) return Fail(names.back() + " showed no window");
-    if (nextX + watch.Target(program).Width > DisplayWidth(watch.XDisplay(), 0)) {
-      return Fail("the screen is too narrow for the windows side by side");
+  for (int i = first; i + 1 < argc; i += 2) {
+    watches.push_back(std::make_unique<TScreenWatch>(argv[i]));
+    TScreenWatch& watch = *watches.back();
+    int xtest[4];
+    if (!XTestQueryExtension(watch.XDisplay(), &xtest[0], &xtest[1], &xtest[2], &xtest[3])) {
+      return Fail(std::string(argv[i]) + " has no XTEST extension");
     }
-    if (!watch.Move(program, nextX, 0, quietMs)) return Fail(names.back() + " did not move");
-    nextX += watch.Target(program).Width + 8;
+    char* command[] = {argv[i + 1], nullptr};
+    const char* slash = std::strrchr(argv[i + 1], '/');
+    names.push_back(slash ? slash + 1 : argv[i + 1]);
+    watch.Start(command);
+    if (watch.WaitForFirstFrame(0, 20) < 0) return Fail(names.back() + " showed no window");
+    watch.Settle(quietMs);
   }
 
   const int programs = static_cast<int>(names.size());
-  TClicker clicker(watch, area, quietMs);
+  TClicker clicker(watches, area, quietMs);
   std::vector<std::vector<double>> times(names.size());
   std::vector<int> unchanged(names.size(), 0);
   std::vector<std::vector<std::uint32_t>> before(names.size());
@@ -177,16 +201,14 @@ int main(int argc, char** argv) {
         before[p].clear();
       }
       clicker.MoveTo(p, click);
-      if (before[p].empty()) before[p] = watch.Grab(clicker.Area(p));
+      if (before[p].empty()) before[p] = watches[p]->Grab(clicker.Area(p));
       const double ms = clicker.ClickUntilDrawn(p);
       if (ms < 0) {
-        const TRect w = watch.Target(p);
-        return Fail(names[p] + ": a click drew nothing in the area within 5 s (window at " +
-                    std::to_string(w.X) + "," + std::to_string(w.Y) + ", round " +
-                    std::to_string(round) + ")");
+        return Fail(names[p] + ": click " + std::to_string(round + 1) +
+                    " drew nothing in the area within 5 s");
       }
       times[p].push_back(ms);
-      std::vector<std::uint32_t> after = watch.Grab(clicker.Area(p));
+      std::vector<std::uint32_t> after = watches[p]->Grab(clicker.Area(p));
       if (after == before[p]) ++unchanged[p];
       before[p] = std::move(after);
     }
@@ -195,7 +217,7 @@ int main(int argc, char** argv) {
   bool sound = true;
   for (int p = 0; p < programs; ++p) {
     rusage usage{};
-    const int status = watch.CloseAndWait(p, usage);
+    const int status = watches[p]->CloseAndWait(0, usage);
     std::vector<double> sorted = times[p];
     std::sort(sorted.begin(), sorted.end());
     const std::size_t n = sorted.size();

@@ -63,12 +63,13 @@ double MsBetween(WatchClock::time_point from, WatchClock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-TScreenWatch::TScreenWatch() {
-  display_ = XOpenDisplay(nullptr);
+TScreenWatch::TScreenWatch(const char* displayName) {
+  display_ = XOpenDisplay(displayName);
   if (!display_) {
-    std::fprintf(stderr, "cannot open the display\n");
+    std::fprintf(stderr, "cannot open the display %s\n", displayName ? displayName : "");
     std::exit(2);
   }
+  displayName_ = DisplayString(display_);
   XSetErrorHandler(IgnoreXErrors);
   int damageError = 0;
   if (!XDamageQueryExtension(display_, &damageEvent_, &damageError)) {
@@ -101,6 +102,7 @@ int TScreenWatch::Start(char** argv) {
     std::exit(2);
   }
   if (p.Pid == 0) {
+    setenv("DISPLAY", displayName_.c_str(), 1);
     execvp(argv[0], argv);
     std::perror("exec");
     _exit(127);
@@ -183,19 +185,6 @@ double TScreenWatch::WaitForFirstFrame(int program, double timeoutSeconds) {
     WaitReadable(display_, 1);  // wake at least every millisecond to notice the program ending
   }
   return -1;
-}
-
-bool TScreenWatch::Move(int program, int x, int y, double quietMs) {
-  TProgram& p = programs_.at(static_cast<std::size_t>(program));
-  XMoveWindow(display_, p.Target, x, y);
-  XFlush(display_);
-  const WatchClock::time_point deadline = WatchClock::now() + std::chrono::seconds(5);
-  TRect drawn;
-  while (Target(program).X != x || Target(program).Y != y) {
-    if (!NextDamage(deadline, drawn) && (AnyGone() || WatchClock::now() >= deadline)) return false;
-  }
-  Settle(quietMs);
-  return !AnyGone();
 }
 
 bool TScreenWatch::NextDamage(WatchClock::time_point deadline, TRect& drawn) {

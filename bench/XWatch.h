@@ -26,13 +26,14 @@ struct TRect {
 
 double MsBetween(WatchClock::time_point from, WatchClock::time_point to);
 
-// Programs started one after another, each waited for until its first frame is complete
-// (so that the next window mapped is the next program's), then watched side by side.
+// Programs started one after another on one display, each waited for until its first frame
+// is complete (so that the next window mapped is the next program's).
 class TScreenWatch {
  public:
-  // Opens the display and starts watching it. Exits with status 2 and a message when the
-  // display or its DAMAGE extension is missing.
-  TScreenWatch();
+  // Opens the display (nullptr: $DISPLAY) and starts watching it; the programs started here
+  // are shown there. Exits with status 2 and a message when the display or its DAMAGE
+  // extension is missing.
+  explicit TScreenWatch(const char* displayName = nullptr);
   ~TScreenWatch();
   TScreenWatch(const TScreenWatch&) = delete;
   TScreenWatch& operator=(const TScreenWatch&) = delete;
@@ -48,9 +49,6 @@ class TScreenWatch {
   double WaitForFirstFrame(int program, double timeoutSeconds);
   // The program's window, in screen coordinates.
   TRect Target(int program) const;
-  // Moves the program's window (as a window manager would) and waits until it has been
-  // drawn there and nothing more is drawn for `quietMs`. False if that did not happen.
-  bool Move(int program, int x, int y, double quietMs);
 
   // The next rectangle drawn on the screen, waiting until `deadline`; false when none came
   // or a watched window went away.
@@ -86,6 +84,7 @@ class TScreenWatch {
   bool AnyGone() const;
 
   Display* display_ = nullptr;
+  std::string displayName_;
   Window root_ = 0;
   int damageEvent_ = 0;
   std::map<Window, TRect> geometry_;  // top-level windows as created and configured
