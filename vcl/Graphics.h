@@ -47,10 +47,9 @@ class TPixelSurface {
   int Height() const { return height_; }
   TColor Pixel(int x, int y) const;  // 0 <= x < Width(), 0 <= y < Height()
   void Fill(TColor color);
-  // Paints x1 <= x < x2 of row y; the span is clipped to the surface.
-  void FillSpan(int x1, int x2, int y, TColor color);
+  // The stored words, row after row; the canvas draws into them.
   const std::uint32_t* Bits() const { return pixels_.data(); }
-  std::uint32_t* Bits() { return pixels_.data(); }  // for drawing code that fills whole rows
+  std::uint32_t* Bits() { return pixels_.data(); }
   int BytesPerLine() const { return width_ * 4; }
 
  private:
@@ -70,32 +69,13 @@ class TCanvas {
   TCanvas& operator=(const TCanvas&) = delete;
 
   void Rectangle(int X1, int Y1, int X2, int Y2);
+  // The ellipse inscribed in the box: the pixels whose centres lie inside it.
   void Ellipse(int X1, int Y1, int X2, int Y2);
 
-  TPixelSurface& Surface() { return surface_; }
-
  private:
-  // Rows FirstRow, FirstRow + 1, ... of the ellipse in a Width x Height box, which depend
-  // only on the box's size. Counted from the box's left edge, the k-th of them is inside
-  // from Rows[k].Outline up to but not including Width - Rows[k].Outline (nothing when
-  // 2 * Outline >= Width), and brush from Rows[k].Brush up to Width - Rows[k].Brush in the
-  // same way. The last two are kept: a picture often has many ellipses of a few sizes, and
-  // finding where a row starts is a search.
-  struct RowIndents {
-    std::int64_t Outline, Brush;
-  };
-  struct EllipseRows {
-    std::int64_t Width = 0, Height = 0, FirstRow = 0;
-    std::vector<RowIndents> Rows;
-  };
-  const EllipseRows& RowsOfEllipse(std::int64_t width, std::int64_t height, std::int64_t firstRow,
-                                   std::int64_t endRow);
-
   TPen pen_;
   TBrush brush_;
   TPixelSurface& surface_;
-  EllipseRows ellipses_[2];
-  int lastEllipse_ = 0;  // the entry of ellipses_ used last
 
  public:
   TPen* const Pen = &pen_;

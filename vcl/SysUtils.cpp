@@ -1,5 +1,5 @@
-// Text-to-integer conversion and lower-casing.
-#include "vcl/SysUtils.h"
+// Text-to-integer conversion, lower-casing and UTF-8 encoding.
+#include "SysUtils.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-// The platform's exception classes and text-to-integer conversion.
+// The platform's exception classes, text-to-integer conversion and text helpers.
 #pragma once
 #include <exception>
 #include <string>

@@ -82,7 +82,10 @@ TEST(PixelSurface, ColoursRoundTripAndAreStoredAsOpaqueRgbWords) {
     EXPECT_EQ(filled.Bits()[3], c.Word);
 
     TPixelSurface spanned(3, 1, clBlack);
-    spanned.FillSpan(1, 2, 0, c.Colour);
+    TCanvas canvas(spanned);
+    canvas.Pen->Style = psClear;
+    canvas.Brush->Color = c.Colour;
+    canvas.Rectangle(1, 0, 2, 1);
     EXPECT_EQ(spanned.Pixel(1, 0), c.Colour);
     EXPECT_EQ(spanned.Bits()[1], c.Word);
 
@@ -101,14 +104,16 @@ TEST(PixelSurface, UnusedTopByteOfAColourIsDropped) {
 TEST(PixelSurface, PixelsAreStoredRowAfterRow) {
   TPixelSurface s(4, 3, clBlack);
   EXPECT_EQ(s.BytesPerLine(), 16);
-  s.FillSpan(2, 3, 1, clWhite);
+  TCanvas canvas(s);
+  canvas.Pen->Style = psClear;
+  canvas.Rectangle(2, 1, 3, 2);  // one pixel of the white brush
   for (int i = 0; i < 12; ++i)
     EXPECT_EQ(s.Bits()[i], i == 1 * 4 + 2 ? 0xFFFFFFFFu : 0xFF000000u) << i;
   EXPECT_EQ(s.Pixel(2, 1), clWhite);
   EXPECT_EQ(s.Pixel(1, 2), clBlack);
 }
 
-TEST(PixelSurface, FillSpanPaintsHalfOpenRangeClippedToTheSurface) {
+TEST(Rectangle, OneRowIsAHalfOpenRangeClippedToTheSurface) {
   struct Case {
     int X1, X2, Y;
     const char* Row1;  // row 1 of a 6x3 surface afterwards; rows 0 and 2 stay untouched
@@ -120,7 +125,7 @@ TEST(PixelSurface, FillSpanPaintsHalfOpenRangeClippedToTheSurface) {
       {4, 100, 1, "....PP"},
       {INT_MIN, INT_MAX, 1, "PPPPPP"},
       {3, 3, 1, "......"},
-      {4, 2, 1, "......"},
+      {4, 2, 1, "..PP.."},  // corners in either order
       {6, 9, 1, "......"},
       {-9, 0, 1, "......"},
       {0, 6, -1, "......"},
@@ -130,7 +135,10 @@ TEST(PixelSurface, FillSpanPaintsHalfOpenRangeClippedToTheSurface) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.X1 << ".." << c.X2 << " row " << c.Y);
     TPixelSurface s(6, 3, kBack);
-    s.FillSpan(c.X1, c.X2, c.Y, kPen);
+    TCanvas canvas(s);
+    canvas.Pen->Style = psClear;
+    canvas.Brush->Color = kPen;
+    canvas.Rectangle(c.X1, c.Y, c.X2, c.Y + 1);
     EXPECT_EQ(Picture(s), (std::vector<std::string>{"......", c.Row1, "......"}));
   }
 }
@@ -142,7 +150,6 @@ TEST(PixelSurface, NegativeSizesGiveAnEmptySurface) {
     TPixelSurface s(w, h, kBack);
     EXPECT_EQ(s.Width(), std::max(w, 0));
     EXPECT_EQ(s.Height(), std::max(h, 0));
-    s.FillSpan(0, 10, 0, kPen);
     s.Fill(kPen);
     TCanvas canvas(s);
     canvas.Rectangle(-2, -2, 8, 8);

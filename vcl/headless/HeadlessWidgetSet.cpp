@@ -1,4 +1,4 @@
-// The headless widgetset.
+// The headless widgetset: peers that record, a loop over posted actions, boxes kept in a list.
 #include "HeadlessWidgetSet.h"
 
 #include "vcl/Controls.h"
