@@ -120,6 +120,61 @@ class XClose:
         x11.XCloseDisplay(dpy)
 
 
+class XIcons:
+    """The icons a window shows in task bars and title bars: its _NET_WM_ICON property,
+    read as {size: [ARGB pixel, ...]}."""
+
+    @staticmethod
+    def read(display_name, window):
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XGetWindowProperty.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+            ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+            ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+        x11.XFree.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        dpy = x11.XOpenDisplay(display_name.encode())
+        assert dpy, "cannot open " + display_name
+        kind, fmt = ctypes.c_ulong(), ctypes.c_int()
+        count, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+        x11.XGetWindowProperty(dpy, window, x11.XInternAtom(dpy, b"_NET_WM_ICON", 0), 0, 1 << 24,
+                               0, 0, ctypes.byref(kind), ctypes.byref(fmt), ctypes.byref(count),
+                               ctypes.byref(after), ctypes.byref(data))
+        # Format 32 comes as C longs; each icon is width, height, then its pixels.
+        values = list(ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[:count.value]) if data else []
+        if data:
+            x11.XFree(data)
+        x11.XCloseDisplay(dpy)
+        icons, i = {}, 0
+        while i + 2 <= len(values):
+            width, height = values[i], values[i + 1]
+            assert width == height, (width, height)
+            icons[width] = [v & 0xFFFFFFFF for v in values[i + 2:i + 2 + width * height]]
+            i += 2 + width * height
+        return icons
+
+
+def icon_file_pixels(path):
+    """A PNG's pixels as ARGB numbers, decoded by ImageMagick."""
+    rgba = subprocess.run(["convert", path, "-depth", "8", "rgba:-"], check=True,
+                          capture_output=True, timeout=30).stdout
+    return [rgba[i + 3] << 24 | rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]
+            for i in range(0, len(rgba), 4)]
+
+
+def built_icon(size):
+    """Where the build renders the program's icon of one size, beside the executable."""
+    return os.path.join(os.path.dirname(BINARY), "icons", str(size), "deterrence.png")
+
+
+ICON_FILE = built_icon
+
+
 class Program:
     """One launch of the program, with the user's actions on it."""
 
@@ -235,6 +290,14 @@ class EndToEnd(unittest.TestCase):
         eventually(empty)
         geometry = self.display.run("xdotool", "getwindowgeometry", str(self.program.window)).stdout
         self.assertIn("Position: 146,115", geometry)
+
+    def test_window_shows_the_program_icon(self):
+        icons = eventually(lambda: XIcons.read(self.display.name, self.program.window) or
+                           self.fail("the window has no icon"))
+        self.assertEqual(sorted(icons), [16, 32, 48, 64, 128, 256])
+        for size in (16, 48):
+            self.assertEqual(icons[size], icon_file_pixels(ICON_FILE(size)),
+                             "%d-pixel icon" % size)
 
     def test_reset_and_run_paint_the_worked_period(self):
         self.program.click_and_wait_for_board(RESET)

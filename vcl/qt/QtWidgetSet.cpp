@@ -2,9 +2,11 @@
 #include "QtWidgetSet.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QMessageBox>
 #include <QStyle>
 #include <QStyleFactory>
@@ -64,6 +66,17 @@ void AddUnindexedFonts() {
   for (const QString& file : files) QFontDatabase::addApplicationFont(file);
 }
 
+// The program's icon comes from the images its executable carries under :/MAINICON (the
+// name a Windows program gives its icon resource), one file per size, so that each window
+// system picks the size it shows. A program without them keeps Qt's default.
+void SetWindowIconFromResources() {
+  QIcon icon;
+  for (const QFileInfo& file : QDir(":/MAINICON").entryInfoList(QDir::Files, QDir::Name)) {
+    icon.addFile(file.filePath());
+  }
+  if (!icon.isNull()) QApplication::setWindowIcon(icon);
+}
+
 // Whether the platform plugin Qt will load talks to an X11 or Wayland display, which the
 // environment must name. On Windows and macOS the default plugin needs no such variable.
 bool NeedsDisplay() {
@@ -106,6 +119,7 @@ void TQtWidgetSet::Initialize() {
   // The main form's closing ends the loop, not the last window.
   app_->setQuitOnLastWindowClosed(false);
   AddUnindexedFonts();
+  SetWindowIconFromResources();
 }
 
 String TQtWidgetSet::ExecutableFileName() const {

@@ -1,0 +1,53 @@
+# The program's icon: PNGs rendered from the two SVGs at build time, installed into the
+# hicolor theme, embedded in the Qt executable, and a Windows .ico built from the same PNGs.
+# Included from app/CMakeLists.txt, so the rules live in the directory of the executable.
+#
+# Sets DETERRENCE_ICON_PNGS (the rendered files) and DETERRENCE_ICO (the .ico, built by the
+# target deterrence_ico: part of ALL on Windows, on demand elsewhere).
+
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)  # Debian: librsvg2-bin
+
+set(icon_source ${CMAKE_CURRENT_LIST_DIR})
+set(icon_output ${CMAKE_CURRENT_BINARY_DIR}/icons)
+set(DETERRENCE_ICON_PNGS)
+foreach(size 16 32 48 64 128 256)
+  # The small sizes come from the drawing made for 16 pixels (32 is exactly twice it);
+  # 48 and up from the large one, which has 1-pixel outlines at 48.
+  if(size LESS 48)
+    set(svg ${icon_source}/deterrence-16.svg)
+  else()
+    set(svg ${icon_source}/deterrence.svg)
+  endif()
+  set(png ${icon_output}/${size}/deterrence.png)
+  add_custom_command(
+    OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_output}/${size}
+    COMMAND ${RSVG_CONVERT} --width ${size} --height ${size} --output ${png} ${svg}
+    DEPENDS ${svg}
+    COMMENT "Rendering the ${size}-pixel icon"
+    VERBATIM)
+  list(APPEND DETERRENCE_ICON_PNGS ${png})
+  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_target(deterrence_icon_pngs ALL DEPENDS ${DETERRENCE_ICON_PNGS})
+install(FILES ${icon_source}/deterrence.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# The Windows executable's icon resource, every size in one file (ImageMagick).
+set(DETERRENCE_ICO ${icon_output}/deterrence.ico)
+find_program(IMAGEMAGICK_CONVERT NAMES convert magick)
+if(IMAGEMAGICK_CONVERT)
+  add_custom_command(
+    OUTPUT ${DETERRENCE_ICO}
+    COMMAND ${IMAGEMAGICK_CONVERT} ${DETERRENCE_ICON_PNGS} ${DETERRENCE_ICO}
+    DEPENDS ${DETERRENCE_ICON_PNGS}
+    COMMENT "Building deterrence.ico"
+    VERBATIM)
+  if(WIN32)
+    add_custom_target(deterrence_ico ALL DEPENDS ${DETERRENCE_ICO})
+  else()
+    add_custom_target(deterrence_ico DEPENDS ${DETERRENCE_ICO})
+  endif()
+elseif(WIN32)
+  message(FATAL_ERROR "ImageMagick's convert is needed to build deterrence.ico")
+endif()

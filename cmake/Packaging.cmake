@@ -1,0 +1,76 @@
+# How the program is packaged with CPack: the program's identity shared by the desktop entry,
+# the AppStream entry and the packages; the Debian files installed beside the program; the
+# Debian package (`cpack -G DEB` in a release build folder). A Windows build gets a ZIP
+# generator here: set its CPACK_* variables in the WIN32 branch below.
+
+include(GNUInstallDirs)
+
+# One name for the desktop entry, the AppStream entry and its launchable; the addresses are
+# those of the project's public repository.
+set(DETERRENCE_APP_ID io.github.deterrence.Deterrence)
+set(DETERRENCE_HOMEPAGE https://github.com/deterrence/deterrence)
+set(DETERRENCE_SCREENSHOT_URL
+    https://raw.githubusercontent.com/deterrence/deterrence/main/docs/screenshot.png)
+# The release that the package and the AppStream entry describe; bump with project(VERSION).
+set(DETERRENCE_RELEASE_DATE 2026-12-15)
+set(DETERRENCE_RELEASE_DATE_RFC2822 "Tue, 15 Dec 2026 12:00:00 +0000")
+set(DETERRENCE_MAINTAINER
+    "Deterrence maintainers <maintainers@users.noreply.c-seed-3ff40c15.example>")
+
+set(CPACK_PACKAGE_NAME deterrence)
+set(CPACK_PACKAGE_VENDOR "The Deterrence developers")
+set(CPACK_PACKAGE_CONTACT "${DETERRENCE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "simulation of how probation officers deter violations")
+# Debian's long description: lines of at most 80 characters, each indented by dpkg.
+set(CPACK_PACKAGE_DESCRIPTION
+    "A small desktop simulation of how a limited number of probation officers deter
+violations among 100 probationers laid out on a 10 x 10 board. Each period,
+every probationer either complies or violates; the officers sanction the first
+violators until they are used up. A sanction lowers the violator's probability
+for later periods, while a violation that goes unsanctioned raises it. The
+board shows each probationer's probability as a shade of red and marks who got
+away and who was caught.")
+set(CPACK_PACKAGE_HOMEPAGE_URL ${DETERRENCE_HOMEPAGE})
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  # The Windows download: a ZIP generator and its files go here.
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION education)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${DETERRENCE_HOMEPAGE})
+  # The libraries the binary links (Qt, the C++ runtime) become Depends, with versions.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Tahoma (fonts-wine) is a Recommends, not a Depends: the program works in full without
+  # it, only its labels are drawn in a fallback font whose widths differ from the layout's;
+  # apt installs Recommends by default, so a normal install looks as designed. The Wayland
+  # platform plugin gives a native window on Wayland; without it Qt uses XWayland.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, qt6-wayland")
+  # Directories in the package are 0755 whatever the umask of the one who builds it.
+  set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+      OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+  # What Debian asks of every package beside the program: the copyright file, a changelog
+  # and a manual page, the last two compressed without a time stamp.
+  set(debian_source ${PROJECT_SOURCE_DIR}/packaging/debian)
+  set(debian_output ${PROJECT_BINARY_DIR}/packaging)
+  configure_file(${debian_source}/changelog.in ${debian_output}/changelog @ONLY)
+  configure_file(${debian_source}/Deterrence.1.in ${debian_output}/Deterrence.1 @ONLY)
+  foreach(file changelog Deterrence.1)
+    add_custom_command(
+      OUTPUT ${debian_output}/${file}.gz
+      COMMAND gzip -9 -n -c ${debian_output}/${file} > ${debian_output}/${file}.gz
+      DEPENDS ${debian_output}/${file}
+      VERBATIM)
+  endforeach()
+  add_custom_target(debian_docs ALL
+    DEPENDS ${debian_output}/changelog.gz ${debian_output}/Deterrence.1.gz)
+  install(FILES ${debian_source}/copyright ${debian_output}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME})
+  install(FILES ${debian_output}/Deterrence.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+include(CPack)
