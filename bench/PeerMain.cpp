@@ -1,9 +1,12 @@
 // deterrence_peer: the main window written directly in Qt Widgets, set up as the program sets
 // up Qt (the Fusion style with its own palette, Tahoma from Wine's fonts when the system has
-// none), so that its first frame is the program's, pixel for pixel.
+// none, the program's icon in every size it carries), so that its first frame is the
+// program's, pixel for pixel.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -21,6 +24,11 @@ int main(int argc, char** argv) {
   if (!tahoma.isEmpty() && !QFontDatabase::families().contains("Tahoma", Qt::CaseInsensitive)) {
     for (const QString& file : tahoma) QFontDatabase::addApplicationFont(file);
   }
+  QIcon icon;
+  for (const QFileInfo& file : QDir(":/MAINICON").entryInfoList(QDir::Files, QDir::Name)) {
+    icon.addFile(file.filePath());
+  }
+  QApplication::setWindowIcon(icon);
   PeerWindow window;
   window.ShowWithFocus();
   return app.exec();
