@@ -15,27 +15,27 @@ void Click(TButton* button) {
 
 void BM_RunClickHeadlessVsDirect(benchmark::State& state) {
   Click(Form1->ButtonReset);
-  // Both sides start every batch from the same population and source, so they play the
-  // same periods and paint the same boards.
+  // Both sides start every batch from the same fresh population and source, so they play
+  // the same ten periods and paint the same boards.
   const TProbationModel startModel = ProbationModel;
   const TRandomSource startSource = RandomSource;
   TPopulation direct;
   TPixelSurface surface(10 * CellSize, 10 * CellSize, clBtnFace);
   TCanvas canvas(surface);
-  RunPaired(
-      state, "Run click, headless / RunPeriod + DrawGrid", 1.2, 20,
-      [&] {
+  RecordPaired(RunPaired(
+      state, "Run click, headless / RunPeriod + DrawGrid", 1.2, 10,
+      [&](long) {
         ProbationModel = startModel;
         RandomSource = startSource;
         direct.Model = startModel;
         direct.Source = startSource;
       },
-      [] { Click(Form1->ButtonRun); },
-      [&] {
+      [](int) { Click(Form1->ButtonRun); },
+      [&](int) {
         RunPeriod(direct.Model, direct.Source, 5, 10, 5);
         DrawGrid(direct.Model, canvas);
         benchmark::ClobberMemory();
-      });
+      }));
   if (!Headless().MessageBoxes.empty()) {
     state.SkipWithError(("the click failed: " + Headless().MessageBoxes.back().Text).c_str());
   }

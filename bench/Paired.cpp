@@ -2,6 +2,7 @@
 #include "Paired.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -16,35 +17,48 @@ std::vector<std::string>& Order() {
 }
 }  // namespace
 
-double paired_detail::Median(std::vector<double> values) {
+double paired_detail::Quantile(std::vector<double> values, double fraction) {
   if (values.empty()) return 0;
-  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
+  std::sort(values.begin(), values.end());
+  // Linear between the two nearest ranks, as a spreadsheet's QUARTILE does.
+  const double at = fraction * static_cast<double>(values.size() - 1);
+  const auto below = static_cast<std::size_t>(std::floor(at));
+  const std::size_t above = std::min(below + 1, values.size() - 1);
+  return values[below] + (at - static_cast<double>(below)) * (values[above] - values[below]);
 }
 
-void RecordPaired(const TPairedResult& result) {
+double paired_detail::LoadAverage() {
+  double load = -1;
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+    std::fclose(f);
+  }
+  return load;
+}
+
+void RecordPaired(TPairedResult result) {
   auto found = Results().find(result.Name);
   if (found == Results().end()) {
     Order().push_back(result.Name);
-    Results().emplace(result.Name, result);
+    Results().emplace(result.Name, std::move(result));
   } else if (result.Rounds >= found->second.Rounds) {
-    found->second = result;
+    found->second = std::move(result);
   }
 }
 
 void PrintPairedTable() {
-  std::printf("\n| figure | subject | floor | ratio | target | met |\n");
-  std::printf("|---|---:|---:|---:|---:|---|\n");
+  std::printf("\n| figure | subject | floor | ratio (quartiles) | target | met | load |\n");
+  std::printf("|---|---:|---:|---:|---:|---|---:|\n");
   for (const std::string& name : Order()) {
     const TPairedResult& r = Results().at(name);
+    char target[32] = "-", met[8] = "-";
     if (r.Target > 0) {
-      std::printf("| %s | %.1f ns | %.1f ns | %.2fx | %.2fx | %s |\n", r.Name.c_str(), r.SubjectNs,
-                  r.FloorNs, r.Ratio, r.Target, r.Ratio <= r.Target ? "yes" : "NO");
-    } else {  // a figure kept for context, with no target of its own
-      std::printf("| %s | %.1f ns | %.1f ns | %.2fx | - | - |\n", r.Name.c_str(), r.SubjectNs,
-                  r.FloorNs, r.Ratio);
+      std::snprintf(target, sizeof target, "%.2fx", r.Target);
+      std::snprintf(met, sizeof met, "%s", r.Ratio <= r.Target ? "yes" : "NO");
     }
+    std::printf("| %s%s%s | %.1f ns | %.1f ns | %.2fx (%.2f-%.2f) | %s | %s | %.1f |\n",
+                r.Name.c_str(), r.Detail.empty() ? "" : " ", r.Detail.c_str(), r.SubjectNs,
+                r.FloorNs, r.Ratio, r.RatioLow, r.RatioHigh, target, met, r.Load);
   }
   std::fflush(stdout);
 }

@@ -4,26 +4,34 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
-// One pair's outcome, kept for the closing table.
+// One figure's outcome, kept for the closing table.
 struct TPairedResult {
-  std::string Name;
+  std::string Name;      // "subject / floor"; names the figure
+  std::string Detail;    // printed after the name: what this run found about the floor
   double SubjectNs = 0;  // median time of one subject call
-  double FloorNs = 0;    // median time of one floor call
+  double FloorNs = 0;    // median time of one call of the floor (the cheapest, if several)
   double Ratio = 0;      // median over rounds of subject time / floor time
+  double RatioLow = 0;   // first quartile of the same
+  double RatioHigh = 0;  // third quartile
   double Target = 0;     // the ratio the subject must stay within; 0: context only
   long Rounds = 0;
+  double Load = 0;                  // the machine's 1-minute load average when it was taken
+  std::vector<double> EachFloorNs;  // median time of one call of each floor, in order
 };
 
-// Records a result, replacing an earlier run of the same pair with fewer rounds (Google
+// Records a result, replacing an earlier run of the same figure with fewer rounds (Google
 // Benchmark calls a benchmark more than once while it settles on an iteration count).
-void RecordPaired(const TPairedResult& result);
+void RecordPaired(TPairedResult result);
 
-// Prints every recorded pair as a table row: name, both times, the ratio, the target and
-// whether it was met. Rows start with "| " so that bench/run can collect them.
+// Prints every recorded figure as a table row: name, both times, the ratio with its
+// quartiles, the target, whether it was met and the load. Rows start with "| " so that
+// bench/run can collect them.
 void PrintPairedTable();
 
 // Initialises Google Benchmark, runs the registered benchmarks and prints the table.
@@ -31,49 +39,69 @@ void PrintPairedTable();
 int RunBenchmarksAndTable(int argc, char** argv);
 
 namespace paired_detail {
-double Median(std::vector<double> values);
+// The value below which `fraction` of the values lie (0.5: the median).
+double Quantile(std::vector<double> values, double fraction);
+double LoadAverage();
 }  // namespace paired_detail
 
-// One benchmark iteration is one round: `reset` (untimed), a batch of `batch` subject calls,
-// `reset` again, a batch of `batch` floor calls; odd rounds run the floor first. Reports
-// per-call medians and the median of the per-round ratios as counters.
-template <class Reset, class Subject, class Floor>
-void RunPaired(benchmark::State& state, const char* name, double target, int batch, Reset reset,
-               Subject subject, Floor floor) {
+// One benchmark iteration is one round: for the subject and for each floor in turn,
+// `reset(round)` (untimed; the same round number for every side of a round, so all of them
+// start from the same state), then a batch of `batch` calls, each given its index in the batch.
+// Each round starts with a different side, so none always runs first. With several floors, a
+// round's floor is the cheapest of them in that round. Sets the figure's counters and returns it,
+// with `name` and `target`, for RecordPaired.
+template <class Reset, class Subject, class... Floors>
+TPairedResult RunPaired(benchmark::State& state, std::string name, double target, int batch,
+                        Reset reset, Subject subject, Floors... floors) {
   using Clock = std::chrono::steady_clock;
-  std::vector<double> subjectNs, floorNs, ratios;
+  constexpr std::size_t kSides = 1 + sizeof...(Floors);
+  long round = 0;
   const auto timeBatch = [&](auto& call) {
-    reset();
+    reset(round);
     const auto start = Clock::now();
-    for (int i = 0; i < batch; ++i) call();
+    for (int i = 0; i < batch; ++i) call(i);
     const auto stop = Clock::now();
     return std::chrono::duration<double, std::nano>(stop - start).count() / batch;
   };
-  long round = 0;
+  const std::array<std::function<double()>, kSides> sides{[&] { return timeBatch(subject); },
+                                                          [&] { return timeBatch(floors); }...};
+  std::array<std::vector<double>, kSides> perCall;
+  std::vector<double> leastFloor, ratios;
   for (auto _ : state) {
-    double s = 0, f = 0;
-    if (round % 2 == 0) {
-      s = timeBatch(subject);
-      f = timeBatch(floor);
-    } else {
-      f = timeBatch(floor);
-      s = timeBatch(subject);
+    std::array<double, kSides> ns{};
+    for (std::size_t j = 0; j < kSides; ++j) {
+      const std::size_t side = (static_cast<std::size_t>(round) + j) % kSides;
+      ns[side] = sides[side]();
     }
+    double least = ns[1];
+    for (std::size_t side = 0; side < kSides; ++side) {
+      perCall[side].push_back(ns[side]);
+      if (side > 0 && ns[side] < least) least = ns[side];
+    }
+    leastFloor.push_back(least);
+    ratios.push_back(ns[0] / least);
     ++round;
-    subjectNs.push_back(s);
-    floorNs.push_back(f);
-    ratios.push_back(s / f);
-    state.SetIterationTime((s + f) * batch * 1e-9);
+    double total = 0;
+    for (double t : ns) total += t;
+    state.SetIterationTime(total * batch * 1e-9);
   }
-  TPairedResult r{name,
-                  paired_detail::Median(subjectNs),
-                  paired_detail::Median(floorNs),
-                  paired_detail::Median(ratios),
-                  target,
-                  round};
+  using paired_detail::Quantile;
+  TPairedResult r;
+  r.Name = std::move(name);
+  r.SubjectNs = Quantile(perCall[0], 0.5);
+  r.FloorNs = Quantile(leastFloor, 0.5);
+  r.Ratio = Quantile(ratios, 0.5);
+  r.RatioLow = Quantile(ratios, 0.25);
+  r.RatioHigh = Quantile(ratios, 0.75);
+  r.Target = target;
+  r.Rounds = round;
+  r.Load = paired_detail::LoadAverage();
+  for (std::size_t side = 1; side < kSides; ++side) {
+    r.EachFloorNs.push_back(Quantile(perCall[side], 0.5));
+  }
   state.counters["subject_ns"] = r.SubjectNs;
   state.counters["floor_ns"] = r.FloorNs;
   state.counters["ratio"] = r.Ratio;
   state.counters["target"] = target;
-  RecordPaired(r);
+  return r;
 }

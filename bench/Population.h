@@ -6,23 +6,18 @@
 
 #include "model/ProbationModel.h"
 
-// A population as the program has it after Reset with the form's initial settings, and
-// the random source as the reset left it.
+// A population and the random source as the model left it.
 struct TPopulation {
   TProbationModel Model{};
   TRandomSource Source = StartRandomSource();
 };
 
-inline TPopulation ResetPopulation() {
+// The population after Reset and one period with the form's initial settings (5 ... 95;
+// 5 officers, 10, 5): about half of it violating and 5 officers, so all three statuses are
+// present.
+inline TPopulation PlayedPopulation() {
   TPopulation p;
   ResetModel(p.Model, p.Source, 5, 95);
-  return p;
-}
-
-// The same, after one period with the form's initial settings (5 officers, 10, 5): with
-// about half the population violating and 5 officers, all three statuses are present.
-inline TPopulation PlayedPopulation() {
-  TPopulation p = ResetPopulation();
   RunPeriod(p.Model, p.Source, 5, 10, 5);
   return p;
 }
@@ -35,9 +30,18 @@ inline bool HasEveryStatus(const TProbationModel& model) {
   return seen[0] && seen[1] && seen[2];
 }
 
-// The least a period or a reset can cost: the 100 draws each of them takes, and nothing else.
+inline int Violators(const TProbationModel& model) {
+  int n = 0;
+  for (std::int32_t s : model.ProbationerStatus) n += s != StatusCompliant;
+  return n;
+}
+
+// The least a period can cost: the 100 draws it takes, and nothing else. The state is kept
+// in a local, so that it stays in a register rather than going through memory at each draw.
 inline std::int32_t HundredDraws(TRandomSource& source) {
+  TRandomSource local = source;
   std::int32_t sum = 0;
-  for (int k = 0; k < PopulationSize; ++k) sum += RandomBelow(source, 100);
+  for (int k = 0; k < PopulationSize; ++k) sum += RandomBelow(local, 100);
+  source = local;
   return sum;
 }

@@ -1,20 +1,20 @@
-// A Run click through the form under the Qt widgetset (offscreen unless QT_QPA_PLATFORM
-// says otherwise), until the paint box has repainted, against a bare Qt widget of the same
-// size repainting the same image.
+// A Run click in process under the Qt widgetset (offscreen unless QT_QPA_PLATFORM says
+// otherwise), until the board has repainted: against a click on a bare push button that
+// repaints a 350 x 350 image, and against a click on Run in the same window written directly
+// in Qt (the peer). Every click is a real one: press and release on the push button.
 #include <QApplication>
 #include <QEvent>
-#include <QImage>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QTest>
-#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
+#include "BareButton.h"
 #include "Paired.h"
+#include "PeerWindow.h"
+#include "Population.h"
 #include "model/ProbationModel.h"
+#include "ui/GridView.h"
 #include "ui/Unit1.h"
 #include "vcl/qt/QtWidgetSet.h"
 
@@ -33,118 +33,108 @@ class PaintCounter : public QObject {
   }
 };
 
-// Runs the event loop until the counter has seen one more paint.
-void WaitForPaint(const PaintCounter& counter, int before) {
+// Clicks a push button and runs the event loop until the counter has seen one more paint.
+void ClickUntilPainted(QPushButton* button, const PaintCounter& counter) {
+  const int before = counter.Paints;
+  QTest::mouseClick(button, Qt::LeftButton);
   while (counter.Paints == before) QCoreApplication::processEvents();
 }
 
-// The least a Qt widget does to show a 350 x 350 picture: paint one image, nothing else.
-class ImageWidget : public QWidget {
- public:
-  explicit ImageWidget(QImage image) : image_(std::move(image)) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    resize(image_.size());
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.drawImage(0, 0, image_);
-  }
-
- private:
-  QImage image_;
-};
-
-// What the click benchmarks share: the form's widgets with their paints counted, and the
-// bare widget showing a copy of the board after one Reset.
+// The three windows, with the paints of their boards counted.
 struct TQtScene {
-  QWidget* Box = nullptr;
   QPushButton* Run = nullptr;
-  PaintCounter BoxPaints, RunPaints, BarePaints;
-  std::unique_ptr<ImageWidget> Bare;
+  PaintCounter BoxPaints, PeerPaints, BarePaints;
+  PeerWindow Peer;
+  BareButtonWindow Bare;
   TProbationModel StartModel{};
   TRandomSource StartSource{};
-  int RunPaintsPerClick = 0;  // what one click with no handler repaints of the button
 
   bool Build() {
-    Box = TQtWidgetSet::WidgetOf(*Form1->PaintBox1);
+    QWidget* box = TQtWidgetSet::WidgetOf(*Form1->PaintBox1);
     Run = qobject_cast<QPushButton*>(TQtWidgetSet::WidgetOf(*Form1->ButtonRun));
     auto* reset = qobject_cast<QPushButton*>(TQtWidgetSet::WidgetOf(*Form1->ButtonReset));
-    if (!Box || !Run || !reset) return false;
-    Box->installEventFilter(&BoxPaints);
-    Run->installEventFilter(&RunPaints);
-    const int before = BoxPaints.Paints;
-    QTest::mouseClick(reset, Qt::LeftButton);
-    WaitForPaint(BoxPaints, before);
+    if (!box || !Run || !reset) return false;
+    box->installEventFilter(&BoxPaints);
+    Peer.Board()->installEventFilter(&PeerPaints);
+    Bare.Image()->installEventFilter(&BarePaints);
+    Peer.ShowWithFocus();
+    Bare.show();
+    ClickUntilPainted(reset, BoxPaints);
     StartModel = ProbationModel;
     StartSource = RandomSource;
-
-    const TPixelSurface& s = Form1->PaintBox1->Surface();
-    Bare = std::make_unique<ImageWidget>(QImage(reinterpret_cast<const uchar*>(s.Bits()), s.Width(),
-                                                s.Height(), s.BytesPerLine(), QImage::Format_RGB32)
-                                             .copy());
-    Bare->installEventFilter(&BarePaints);
-    Bare->show();
-    QCoreApplication::processEvents();
-
-    // One click on Run with its handler taken away, to learn how often the button itself
-    // repaints for a click.
-    const TNotifyEvent handler = Form1->ButtonRun->OnClick;
-    Form1->ButtonRun->OnClick = nullptr;
-    const int runBefore = RunPaints.Paints;
-    QTest::mouseClick(Run, Qt::LeftButton);
-    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-    RunPaintsPerClick = RunPaints.Paints - runBefore;
-    Form1->ButtonRun->OnClick = handler;
-    return RunPaintsPerClick > 0;
+    ClickUntilPainted(Bare.Button(), BarePaints);  // so nothing is done first in a batch
+    return PlaySame();
   }
 
-  // Every batch of clicks starts from the same population, as in the headless figure.
+  // Whether a click on Run plays the same period in both windows from the same start.
+  bool PlaySame() {
+    Restart();
+    ClickUntilPainted(Run, BoxPaints);
+    ClickUntilPainted(Peer.RunButton(), PeerPaints);
+    return ProbationModel == Peer.Model && HasEveryStatus(Peer.Model);
+  }
+
+  // Every batch of Run clicks starts from the same fresh population, in both windows.
   void Restart() {
     ProbationModel = StartModel;
     RandomSource = StartSource;
-  }
-
-  void BareRepaint() {
-    const int before = BarePaints.Paints;
-    Bare->update();
-    WaitForPaint(BarePaints, before);
+    Peer.Model = StartModel;
+    Peer.Source = StartSource;
   }
 };
 
 TQtScene* Scene = nullptr;
 
-void BM_RunClickQtVsBareWidget(benchmark::State& state) {
-  RunPaired(
-      state, "Run click, Qt offscreen / bare widget repaint", 1.5, 5, [] { Scene->Restart(); },
-      [] {
-        const int before = Scene->BoxPaints.Paints;
-        QTest::mouseClick(Scene->Run, Qt::LeftButton);
-        WaitForPaint(Scene->BoxPaints, before);
-      },
-      [] { Scene->BareRepaint(); });
-}
-BENCHMARK(BM_RunClickQtVsBareWidget)->UseManualTime();
+constexpr int kBatch = 5;
 
-// Not a target: the same click with the handler taken away, so nothing but the button
-// reacts. What is left is the cost of a click on a Qt push button itself.
-void BM_EmptyClickQtVsBareWidget(benchmark::State& state) {
-  const TNotifyEvent handler = Form1->ButtonRun->OnClick;
-  Form1->ButtonRun->OnClick = nullptr;
-  RunPaired(
-      state, "(context) Run click with no handler, Qt / bare widget repaint", 0, 5, [] {},
-      [] {
-        const int before = Scene->RunPaints.Paints;
-        QTest::mouseClick(Scene->Run, Qt::LeftButton);
-        while (Scene->RunPaints.Paints < before + Scene->RunPaintsPerClick) {
-          QCoreApplication::processEvents();
-        }
-      },
-      [] { Scene->BareRepaint(); });
-  Form1->ButtonRun->OnClick = handler;
+void BM_RunClickVsBareClick(benchmark::State& state) {
+  RecordPaired(RunPaired(
+      state, "Run click, Qt in process / click on a bare push button repainting an image", 0,
+      kBatch, [](long) { Scene->Restart(); },
+      [](int) { ClickUntilPainted(Scene->Run, Scene->BoxPaints); },
+      [](int) { ClickUntilPainted(Scene->Bare.Button(), Scene->BarePaints); }));
 }
-BENCHMARK(BM_EmptyClickQtVsBareWidget)->UseManualTime();
+BENCHMARK(BM_RunClickVsBareClick)->UseManualTime();
+
+void BM_RunClickVsPeer(benchmark::State& state) {
+  if (!Scene->PlaySame()) {
+    state.SkipWithError("the peer plays other periods");
+    return;
+  }
+  RecordPaired(RunPaired(
+      state, "Run click, Qt in process, Deterrence / peer", 0, kBatch,
+      [](long) { Scene->Restart(); }, [](int) { ClickUntilPainted(Scene->Run, Scene->BoxPaints); },
+      [](int) { ClickUntilPainted(Scene->Peer.RunButton(), Scene->PeerPaints); }));
+}
+BENCHMARK(BM_RunClickVsPeer)->UseManualTime();
+
+void BM_PeerClickVsBareClick(benchmark::State& state) {
+  RecordPaired(RunPaired(
+      state, "(context) Run click, Qt in process, peer / bare push button", 0, kBatch,
+      [](long) { Scene->Restart(); },
+      [](int) { ClickUntilPainted(Scene->Peer.RunButton(), Scene->PeerPaints); },
+      [](int) { ClickUntilPainted(Scene->Bare.Button(), Scene->BarePaints); }));
+}
+BENCHMARK(BM_PeerClickVsBareClick)->UseManualTime();
+
+// Not a target: the boards alone, to tell the windows' own work from the painting's.
+void BM_DrawGridVsPeerBoard(benchmark::State& state) {
+  const TPopulation played = PlayedPopulation();
+  TPixelSurface surface(10 * CellSize, 10 * CellSize, clBtnFace);
+  TCanvas canvas(surface);
+  QImage image(10 * CellSize, 10 * CellSize, QImage::Format_RGB32);
+  RecordPaired(RunPaired(
+      state, "(context) the board alone, DrawGrid / the peer's QPainter board", 0, 20, [](long) {},
+      [&](int) {
+        DrawGrid(played.Model, canvas);
+        benchmark::ClobberMemory();
+      },
+      [&](int) {
+        PaintPeerBoard(played.Model, image);
+        benchmark::ClobberMemory();
+      }));
+}
+BENCHMARK(BM_DrawGridVsPeerBoard)->UseManualTime();
 
 }  // namespace
 
@@ -155,16 +145,13 @@ int main(int argc, char** argv) {
   Application->CreateForm(Form1);
   Form1->Show();
   QCoreApplication::processEvents();
-  int status = 1;
-  {
-    TQtScene scene;
-    if (scene.Build()) {
-      Scene = &scene;
-      status = RunBenchmarksAndTable(argc, argv);
-      Scene = nullptr;
-    } else {
-      std::fprintf(stderr, "deterrence_qt_bench: the form's Qt widgets did not behave\n");
-    }
+  TQtScene scene;
+  if (!scene.Build()) {
+    std::fprintf(stderr, "deterrence_qt_bench: the windows did not behave\n");
+    return 1;
   }
+  Scene = &scene;
+  const int status = RunBenchmarksAndTable(argc, argv);
+  Scene = nullptr;
   return status;
 }

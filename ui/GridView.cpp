@@ -1,6 +1,10 @@
 // The board painter.
 #include "GridView.h"
 
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+
 #include "Unit1.h"
 
 void DrawGrid(const TProbationModel& model, TCanvas& canvas) {
@@ -23,4 +27,53 @@ void DrawGrid(const TProbationModel& model, TCanvas& canvas) {
   }
 }
 
-void DrawGrid() { DrawGrid(ProbationModel, *Form1->PaintBox1->Canvas); }
+void WriteBoardDescription(const TProbationModel& model, String& text) {
+  const auto& status = model.ProbationerStatus;
+  const auto violated = std::count_if(status.begin(), status.end(),
+                                      [](std::int32_t s) { return s >= StatusViolated; });
+  const auto caught = std::count(status.begin(), status.end(), StatusCaught);
+  const auto [least, most] =
+      std::minmax_element(model.ViolationProb.begin(), model.ViolationProb.end());
+  const auto append = [&text](long long n) {
+    char digits[24];
+    text.append(digits, std::to_chars(std::begin(digits), std::end(digits), n).ptr);
+  };
+  const auto count = [&](long long n) { n == 0 ? void(text += "none") : append(n); };
+
+  text.clear();
+  append(PopulationSize);
+  text += " probationers: ";
+  count(violated);
+  text += " violated";
+  if (violated > 0) {
+    text += ", ";
+    count(caught);
+    text += " of them caught";
+  }
+  text += "; chances of violating ";
+  if (*least == *most) {
+    text += "all ";
+    append(*least);
+  } else {
+    text += "from ";
+    append(*least);
+    text += " to ";
+    append(*most);
+  }
+  text += " percent; a darker cell is likelier to violate";
+}
+
+String BoardDescription(const TProbationModel& model) {
+  String text;
+  WriteBoardDescription(model, text);
+  return text;
+}
+
+void DrawGrid() {
+  DrawGrid(ProbationModel, *Form1->PaintBox1->Canvas);
+  // Written into one kept buffer, then copied into the property's own: once both are large
+  // enough, a period takes no memory for its description.
+  static String description;
+  WriteBoardDescription(ProbationModel, description);
+  Form1->PaintBox1->AccessibleDescription = description;
+}

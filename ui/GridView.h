@@ -2,6 +2,7 @@
 #pragma once
 #include "model/ProbationModel.h"
 #include "vcl/Graphics.h"
+#include "vcl/SysUtils.h"
 
 constexpr int CellSize = 35;
 
@@ -16,5 +17,13 @@ constexpr std::uint8_t RedIntensity(std::int32_t probability) {
 // as it is, so every shape has the canvas's outline.
 void DrawGrid(const TProbationModel& model, TCanvas& canvas);
 
-// The board of ProbationModel on the main form's paint box.
+// What the board shows, in words, for assistive technology: how many violated and were
+// caught in the last period, the range of the probabilities, and how to read the shades.
+String BoardDescription(const TProbationModel& model);
+// The same written into text, whose buffer is reused: no memory is taken once it is large
+// enough.
+void WriteBoardDescription(const TProbationModel& model, String& text);
+
+// The board of ProbationModel on the main form's paint box; the paint box's accessible
+// description then tells what it shows.
 void DrawGrid();

@@ -12,6 +12,7 @@ TComponent::~TComponent() {
   // Destroy what we own, the last created first; each child unlinks itself as it goes.
   while (!components_.empty()) delete components_.back();
   if (owner_) {
+    owner_->Notification(this);
     auto& siblings = owner_->components_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   }
@@ -44,6 +45,14 @@ bool TComponent::SetProperty(const String& name, const TPropertyValue& value) {
 }
 
 TNotifyEvent* TComponent::EventSlot(const String&) { return nullptr; }
+
+TReferenceSetter TComponent::ReferenceProperty(const String&) { return {}; }
+
+void TComponent::Notification(TComponent* removed) {
+  for (TComponent* c : components_) {
+    if (c != removed) c->Notification(removed);
+  }
+}
 
 namespace {
 [[noreturn]] void WrongKind(const String& property, const char* wanted) {

@@ -18,6 +18,9 @@ class TObject {
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+class TComponent;
+using TReferenceSetter = std::function<void(TComponent* target)>;
+
 // A value as a form description writes it.
 struct TPropertyValue {
   enum TKind { Integer, Text, Identifier, Boolean, Set };
@@ -42,7 +45,16 @@ class TProperty {
 
   operator const T&() const { return value_; }
   const T& operator()() const { return value_; }
-  TProperty& operator=(T value) {
+  // Stores the value and tells the owner, only when it differs. A copy goes into the value
+  // already held, so a string keeps its buffer: setting one again and again takes no memory.
+  TProperty& operator=(const T& value) {
+    if (!(value == value_)) {
+      value_ = value;
+      if (changed_) changed_();
+    }
+    return *this;
+  }
+  TProperty& operator=(T&& value) {
     if (!(value == value_)) {
       value_ = std::move(value);
       if (changed_) changed_();
@@ -77,12 +89,21 @@ class TComponent : public TObject {
   virtual bool SetProperty(const String& name, const TPropertyValue& value);
   // The event slot of that name ("OnClick"), or nullptr when the class has none.
   virtual TNotifyEvent* EventSlot(const String& name);
+  // The setter of a property whose value names another component of the form
+  // ("FocusControl = TrackBarMinProb"), or an empty function when the class has none. The
+  // reader calls it once the whole description is read, so the name may come further down.
+  // It raises Exception when the component does not suit the property.
+  virtual TReferenceSetter ReferenceProperty(const String& name);
 
   String Name;
 
  protected:
   // Gives up ownership of every owned component without destroying it.
   std::vector<TComponent*> ReleaseComponents();
+  // A component owned by this one is being destroyed (its own destructor has already run,
+  // so only its address may be used). Passed on to every other owned component, so that
+  // one referring to it (a label's FocusControl) lets go.
+  virtual void Notification(TComponent* removed);
 
  private:
   TComponent* owner_;

@@ -10,7 +10,9 @@ TControl::TControl(TComponent* AOwner)
       Width(0, ChangeHook()),
       Height(0, ChangeHook()),
       Visible(true, ChangeHook()),
-      Enabled(true, ChangeHook()) {}
+      Enabled(true, ChangeHook()),
+      AccessibleName("", ChangeHook()),
+      AccessibleDescription("", ChangeHook()) {}
 
 TControl::~TControl() {
   DestroyPeers();
@@ -60,6 +62,10 @@ bool TControl::SetProperty(const String& name, const TPropertyValue& value) {
     Visible = BooleanValue(name, value);
   } else if (name == "Enabled") {
     Enabled = BooleanValue(name, value);
+  } else if (name == "AccessibleName") {
+    AccessibleName = TextValue(name, value);
+  } else if (name == "AccessibleDescription") {
+    AccessibleDescription = TextValue(name, value);
   } else {
     return TComponent::SetProperty(name, value);
   }
@@ -91,6 +97,12 @@ std::vector<TWinControl*> TWinControl::TabList() const {
 void TWinControl::CreatePeers(TWidgetSet& widgetSet) {
   TControl::CreatePeers(widgetSet);
   for (TControl* c : controls_) c->CreatePeers(widgetSet);
+  // The window's whole tree of peers exists now.
+  if (!Parent()) PeersCreated();
+}
+
+void TWinControl::PeersCreated() {
+  for (TControl* c : controls_) c->PeersCreated();
 }
 
 void TWinControl::DestroyPeers() {

@@ -24,6 +24,10 @@ class TControl : public TComponent {
   TProperty<int> Height;
   TProperty<bool> Visible;
   TProperty<bool> Enabled;
+  // What assistive technology tells of the control, where its own text does not say it
+  // (a drawing, for instance). Empty: the toolkit's own name, such as a label's caption.
+  TProperty<String> AccessibleName;
+  TProperty<String> AccessibleDescription;
 
   // Whether the control takes keyboard focus.
   virtual bool CanFocus() const { return false; }
@@ -49,6 +53,9 @@ class TControl : public TComponent {
   }
   // Called after the peer has been made.
   virtual void PeerCreated() {}
+  // Called on every control of a window once the peers of all its controls exist, so that
+  // a peer may refer to another control's (a label to its FocusControl's).
+  virtual void PeersCreated() {}
 
  private:
   friend class TWinControl;
@@ -74,6 +81,9 @@ class TWinControl : public TControl {
   void CreatePeers(TWidgetSet& widgetSet) override;
   void DestroyPeers() override;
   bool SetProperty(const String& name, const TPropertyValue& value) override;
+
+ protected:
+  void PeersCreated() override;
 
  private:
   friend class TControl;

@@ -301,6 +301,7 @@ class Builder {
     }
     form_.Name = root.Name;
     Apply(form_, root);
+    ResolveReferences();
     // The form's code relies on every published field: a control missing from the
     // description is as much a fault as one the form does not know.
     for (const TPublishedField& f : published_.Fields) {
@@ -328,6 +329,13 @@ class Builder {
         }
       }
       Fail(p.Value.Line, "the form has no method " + p.Value.Str);
+    }
+    if (TReferenceSetter setter = control.ReferenceProperty(p.Name)) {
+      if (p.Value.Kind != TPropertyValue::Identifier) {
+        Fail(p.Value.Line, p.Name + " needs the name of a control");
+      }
+      references_.push_back({std::move(setter), obj.Name, p.Value.Str, p.Value.Line});
+      return;
     }
     bool known = false;
     try {
@@ -360,8 +368,29 @@ class Builder {
     Apply(*control, obj);
   }
 
+  // A property naming a control, set once every control of the form exists.
+  struct Reference {
+    TReferenceSetter Set;
+    String Object;  // whose property it is
+    String Target;  // the name it gives
+    int Line = 0;
+  };
+
+  void ResolveReferences() {
+    for (const Reference& r : references_) {
+      TComponent* target = form_.FindComponent(r.Target);
+      if (!target) Fail(r.Line, r.Object + ": the form has no control named " + r.Target);
+      try {
+        r.Set(target);
+      } catch (const Exception& e) {
+        Fail(r.Line, r.Object + ": " + e.Message);
+      }
+    }
+  }
+
   TWinControl& form_;
   const TPublished& published_;
+  std::vector<Reference> references_;
 };
 
 }  // namespace

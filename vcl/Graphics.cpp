@@ -58,6 +58,7 @@ struct Wide {
 };
 
 Wide Multiply(std::uint64_t a, std::uint64_t b) {
+  if ((a | b) >> 32 == 0) return {0, a * b};  // both below 2^32: the product fits in 64 bits
   const std::uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
   const std::uint64_t b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
   const std::uint64_t low = a0 * b0, crossA = a1 * b0, crossB = a0 * b1;
@@ -134,19 +135,20 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
   const Box b(X1, Y1, X2, Y2);
   const bool pen = pen_.Style == psSolid, brush = brush_.Style == bsSolid;
   const std::uint32_t penWord = ToStored(pen_.Color), brushWord = ToStored(brush_.Color);
-  // The box's rows on the surface; a box with no width has none.
+  // The part of the box on the surface.
+  const Coord width = surface_.Width();
+  const Coord left = std::max<Coord>(b.Left, 0), right = std::min<Coord>(b.Right, width);
   const Coord top = std::max<Coord>(b.Top, 0);
-  const Coord bottom = b.Width() > 0 ? std::min<Coord>(b.Bottom, surface_.Height()) : top;
-  for (Coord y = top; y < bottom; ++y) {
+  const Coord bottom = std::min<Coord>(b.Bottom, surface_.Height());
+  for (Coord y = top; y < bottom && left < right; ++y) {
+    std::uint32_t* row = surface_.Bits() + y * width;
     if (pen && (y == b.Top || y == b.Bottom - 1)) {  // the top and bottom rows are outline
-      PaintSpan(surface_, b.Left, b.Right, y, penWord);
+      std::fill(row + left, row + right, penWord);
       continue;
     }
-    if (brush) PaintSpan(surface_, b.Left, b.Right, y, brushWord);
-    if (pen) {
-      PaintSpan(surface_, b.Left, b.Left + 1, y, penWord);
-      PaintSpan(surface_, b.Right - 1, b.Right, y, penWord);
-    }
+    if (brush) std::fill(row + left, row + right, brushWord);
+    if (pen && left == b.Left) row[left] = penWord;  // each side, where it is on the surface
+    if (pen && right == b.Right) row[right - 1] = penWord;
   }
   if (OnChange) OnChange();
 }

@@ -61,3 +61,31 @@ bool TLabel::SetProperty(const String& name, const TPropertyValue& value) {
   }
   return true;
 }
+
+TReferenceSetter TLabel::ReferenceProperty(const String& name) {
+  if (name != "FocusControl") return TGraphicControl::ReferenceProperty(name);
+  return [this](TComponent* target) {
+    auto* control = dynamic_cast<TWinControl*>(target);
+    if (!control) {
+      throw Exception("FocusControl " + target->Name + " is not a control that takes the focus");
+    }
+    SetFocusControl(control);
+  };
+}
+
+void TLabel::SetFocusControl(TWinControl* control) {
+  if (control == focusControl_) return;
+  focusControl_ = control;
+  focusComponent_ = control;
+  Changed();
+}
+
+void TLabel::Notification(TComponent* removed) {
+  // Compared as components: the control part of the removed object no longer exists.
+  if (removed == focusComponent_) {
+    focusControl_ = nullptr;
+    focusComponent_ = nullptr;
+    Changed();
+  }
+  TGraphicControl::Notification(removed);
+}

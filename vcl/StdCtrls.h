@@ -32,7 +32,22 @@ class TLabel : public TGraphicControl {
   explicit TLabel(TComponent* AOwner);
   String ClassName() const override { return "TLabel"; }
   bool SetProperty(const String& name, const TPropertyValue& value) override;
+  TReferenceSetter ReferenceProperty(const String& name) override;
 
   TProperty<String> Caption;
   TProperty<bool> AutoSize;
+
+  // The control this label names: assistive technology reads the caption as that
+  // control's name. It is a control of the same owner, or nullptr; when that control is
+  // destroyed the label lets go of it.
+  TWinControl* FocusControl() const { return focusControl_; }
+  void SetFocusControl(TWinControl* control);
+
+ protected:
+  void Notification(TComponent* removed) override;
+  void PeersCreated() override { Changed(); }
+
+ private:
+  TWinControl* focusControl_ = nullptr;
+  TComponent* focusComponent_ = nullptr;  // the same object, as a component
 };

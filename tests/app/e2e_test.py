@@ -8,83 +8,15 @@ import ctypes
 import os
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
+from desktop import (BOARD, CAUGHT_FIELD, CELL, MAIN_TITLE, RESET, RESET_PROB, RUN, Display,
+                     Image, assert_board_survives_cover_and_hide, assert_worked_period,
+                     cell_point, eventually, red, worked_board)
+
 BINARY = None
 BROKEN_BINARY = None
-MAIN_TITLE = "Quibro's: Probation Violation Deterrence Model after Zorvald"
-
-# Client-area positions of the controls, from the window's layout.
-BOARD = (16, 16)
-RESET = (396 + 28, 25 + 12)
-RUN = (481 + 27, 25 + 12)
-CAUGHT_FIELD = (426 + 24, 200 + 10)
-CELL = 35
-
-# The first reset with the default range, then one period with 5 officers, changes 10 and 5.
-WORKED_STATUS = [2, 2, 2, 0, 2, 2, 1, 1, 1, 1]
-WORKED_PROB = [41, 50, 44, 67, 68, 35, 99, 31, 88, 61]
-RESET_PROB = [51, 60, 54, 67, 78, 45, 94, 26, 83, 56]
-# The whole board after that period, as this build shows it; the Windows build must show the
-# same (tests/win32/wine_e2e_test.py).
-WORKED_BOARD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "worked-board.png")
-
-
-def red(probability):
-    return ((255 - 2 * probability) % 256, 0, 0)
-
-
-class Image:
-    """A capture decoded from binary PPM."""
-
-    def __init__(self, ppm):
-        parts = ppm.split(maxsplit=4)
-        assert parts[0] == b"P6", parts[0]
-        self.width, self.height = int(parts[1]), int(parts[2])
-        assert int(parts[3]) == 255
-        self.data = parts[4]
-
-    def pixel(self, x, y):
-        i = 3 * (y * self.width + x)
-        return tuple(self.data[i:i + 3])
-
-    def region(self, x, y, w, h):
-        return b"".join(self.data[3 * ((y + r) * self.width + x):3 * ((y + r) * self.width + x + w)]
-                        for r in range(h))
-
-
-class Display:
-    """One Xvfb server for the whole run. -noreset keeps it from resetting when the last
-    client (a probe such as xdotool) disconnects."""
-
-    def __init__(self):
-        read_fd, write_fd = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
-             "-noreset", "-nolisten", "tcp"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        number = b""
-        with os.fdopen(read_fd, "rb") as f:
-            while not number.endswith(b"\n"):
-                chunk = f.read(1)
-                if not chunk:
-                    raise RuntimeError("Xvfb did not start")
-                number += chunk
-        self.name = ":" + number.decode().strip()
-        self.env = dict(os.environ, DISPLAY=self.name)
-        self.env.pop("QT_QPA_PLATFORM", None)
-        self.env.pop("WAYLAND_DISPLAY", None)
-
-    def close(self):
-        self.proc.terminate()
-        self.proc.wait(10)
-
-    def run(self, *args, check=True):
-        return subprocess.run(list(args), env=self.env, check=check, capture_output=True,
-                              text=True, timeout=30)
 
 
 class XClose:
@@ -241,65 +173,6 @@ class Program:
             self.proc.wait(10)
         self.proc.stdout.close()
         self.proc.stderr.close()
-
-
-def worked_board():
-    """The pixels of WORKED_BOARD, as Program.board() gives a board."""
-    out = subprocess.run(["convert", WORKED_BOARD, "-depth", "8", "ppm:-"], check=True,
-                         capture_output=True, timeout=30)
-    image = Image(out.stdout)
-    return image.region(0, 0, image.width, image.height)
-
-
-def eventually(check, timeout=20):
-    """Runs check until it passes: the program answers in its own time, slower on a busy
-    machine or under a sanitizer."""
-    deadline = time.time() + timeout
-    while True:
-        try:
-            return check()
-        except AssertionError:
-            if time.time() > deadline:
-                raise
-            time.sleep(0.2)
-
-
-def cell_point(k, dx, dy):
-    return (BOARD[0] + CELL * (k % 10) + dx, BOARD[1] + CELL * (k // 10) + dy)
-
-
-def assert_worked_period(test, image):
-    """The first row of the board after the worked period: each cell's centre, corner and
-    outline."""
-    for k in range(10):
-        centre = image.pixel(*cell_point(k, 17, 17))
-        expected = {2: (0, 0, 0), 1: (255, 255, 255), 0: red(WORKED_PROB[k])}
-        test.assertEqual(centre, expected[WORKED_STATUS[k]], "centre of cell %d" % k)
-        test.assertEqual(image.pixel(*cell_point(k, 2, 2)), red(WORKED_PROB[k]),
-                         "corner of cell %d" % k)
-        test.assertEqual(image.pixel(*cell_point(k, 0, 0)), (0, 0, 0), "outline %d" % k)
-
-
-def assert_board_survives_cover_and_hide(test, program):
-    """Covers the window with another one, then hides and shows it: the board stays."""
-    before = program.board()
-    cover = subprocess.Popen(["xmessage", "-geometry", "500x420+140+110", "covering"],
-                             env=program.display.env, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
-    try:
-        program.find_window("^xmessage$")
-        program.settle()
-    finally:
-        cover.kill()
-        cover.wait(10)
-    program.settle()
-    eventually(lambda: test.assertEqual(program.board(), before,
-                                        "the board changed after being covered"))
-    program.display.run("xdotool", "windowunmap", "--sync", str(program.window))
-    program.display.run("xdotool", "windowmap", "--sync", str(program.window))
-    program.settle()
-    eventually(lambda: test.assertEqual(program.board(), before,
-                                        "the board changed after being hidden"))
 
 
 class EndToEnd(unittest.TestCase):

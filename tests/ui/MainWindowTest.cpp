@@ -2,7 +2,10 @@
 // buttons as a user clicks them, the painted board, and the error path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <string>
+#include <vector>
 
 #include "ProgramFixture.h"
 #include "model/ProbationModel.h"
@@ -84,12 +87,92 @@ TEST_F(MainWindow, LayoutComesFromTheDescription) {
   EXPECT_EQ(Form1->Label3->Caption(), "Percent Point  Change If Caught");
   EXPECT_EQ(Form1->Label4->Caption(), "Percent Point Change if Not Caught");
   EXPECT_EQ(Form1->Label5->Caption(), "Number Of Probation  Officers");
+  // Each label names the control just above it: the nearest one whose bottom edge is above
+  // the label's top and which shares some of its columns.
+  for (TLabel* label :
+       {Form1->Label1, Form1->Label2, Form1->Label3, Form1->Label4, Form1->Label5}) {
+    TControl* above = nullptr;
+    for (int i = 0; i < Form1->ControlCount(); ++i) {
+      TControl* c = Form1->Controls(i);
+      const bool overlaps =
+          c->Left() < label->Left() + label->Width() && label->Left() < c->Left() + c->Width();
+      if (overlaps && c->Top() + c->Height() <= label->Top() &&
+          (!above || c->Top() + c->Height() > above->Top() + above->Height())) {
+        above = c;
+      }
+    }
+    ASSERT_NE(above, nullptr) << label->Name;
+    EXPECT_EQ(label->FocusControl(), above)
+        << label->Name << " names "
+        << (label->FocusControl() ? label->FocusControl()->Name : "nothing") << ", not "
+        << above->Name;
+  }
 
   const std::vector<TWinControl*> expectedTabs = {
       Form1->TrackBarMinProb,         Form1->TrackBarMaxProb, Form1->EditCaughtProbChange,
       Form1->EditNotCaughtProbChange, Form1->ButtonRun,       Form1->ButtonReset,
       Form1->EditNumberOfOfficers};
   EXPECT_EQ(Form1->TabList(), expectedTabs);
+}
+
+TEST_F(MainWindow, BoardTellsWhatItShowsWithoutChangingAPixel) {
+  EXPECT_EQ(Form1->PaintBox1->AccessibleName(), "Board of probationers");
+  EXPECT_EQ(Form1->PaintBox1->AccessibleDescription(),
+            "Empty until Reset draws a population or Run plays a period");
+  Click(Form1->ButtonReset);
+  EXPECT_TRUE(SamePicture(Form1->PaintBox1->Surface(), Painted(ProbationModel)));
+  EXPECT_EQ(Form1->PaintBox1->AccessibleDescription(), BoardDescription(ProbationModel));
+  EXPECT_EQ(Form1->PaintBox1->AccessibleDescription(),
+            "100 probationers: none violated; chances of violating from 5 to 95 percent; a "
+            "darker cell is likelier to violate");
+  // The worked period, then more: each description agrees with the discs on the board.
+  Click(Form1->ButtonRun);
+  EXPECT_EQ(Form1->PaintBox1->AccessibleDescription(),
+            "100 probationers: 62 violated, 5 of them caught; chances of violating from 5 to 99 "
+            "percent; a darker cell is likelier to violate");
+  for (int period = 0; period < 3; ++period) {
+    EXPECT_TRUE(SamePicture(Form1->PaintBox1->Surface(), Painted(ProbationModel)));
+    int white = 0, black = 0;
+    for (int k = 0; k < PopulationSize; ++k) {
+      white += CellCentre(k) == clWhite;
+      black += CellCentre(k) == clBlack;
+    }
+    const String counts = ": " + std::to_string(white + black) + " violated, " +
+                          std::to_string(black) + " of them caught;";
+    EXPECT_NE(Form1->PaintBox1->AccessibleDescription().find(counts), String::npos)
+        << Form1->PaintBox1->AccessibleDescription() << " (expected " << counts << ")";
+    Click(Form1->ButtonRun);
+  }
+  EXPECT_EQ(Form1->PaintBox1->AccessibleName(), "Board of probationers");
+}
+
+TEST(BoardDescription, CountsAndRangeInWords) {
+  struct Case {
+    const char* what;
+    std::vector<std::int32_t> status;  // the first cells; the rest complied
+    std::vector<std::int32_t> prob;    // the first cells; the rest are 50
+    const char* text;
+  };
+  const Case cases[] = {
+      {"nobody violated", {}, {}, "100 probationers: none violated; chances of violating all 50"},
+      {"one violated, none caught", {1}, {}, "100 probationers: 1 violated, none of them caught;"},
+      {"one violated and caught", {2}, {}, "100 probationers: 1 violated, 1 of them caught;"},
+      {"mixed", {2, 1, 0, 2, 1, 1}, {}, ": 5 violated, 2 of them caught;"},
+      {"everybody caught", std::vector<std::int32_t>(100, 2), {}, ": 100 violated, 100 of them"},
+      {"range beyond the nominal one",
+       {},
+       {-5, 130},
+       "chances of violating from -5 to 130 percent;"},
+  };
+  for (const Case& c : cases) {
+    TProbationModel model;
+    model.ViolationProb.fill(50);
+    std::copy(c.status.begin(), c.status.end(), model.ProbationerStatus.begin());
+    std::copy(c.prob.begin(), c.prob.end(), model.ViolationProb.begin());
+    const String text = BoardDescription(model);
+    EXPECT_NE(text.find(c.text), String::npos) << c.what << ": " << text;
+    EXPECT_TRUE(text.ends_with("percent; a darker cell is likelier to violate")) << text;
+  }
 }
 
 TEST_F(MainWindow, BeforeTheFirstClickTheBoardShowsTheWindowColourAndNoDrawIsTaken) {

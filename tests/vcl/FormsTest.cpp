@@ -61,6 +61,7 @@ TEST_F(FormFixture, DescriptionSetsEveryProperty) {
   EXPECT_FALSE(form->Go->Cancel());
   EXPECT_EQ(form->Note->Caption(), "Two  spaces");
   EXPECT_FALSE(form->Note->CanFocus());
+  EXPECT_EQ(form->Note->FocusControl(), form->Field);
   EXPECT_EQ(form->Box->Width(), 30);
   EXPECT_EQ(form->Box->Height(), 20);
 
@@ -189,12 +190,54 @@ TEST(Application, LivesExactlyAsLongAsTheObjectMainMakes) {
   EXPECT_EQ(Application->ComponentCount(), 0);
 }
 
-// The test form's description without its label.
+// The test form's label block, and its description without it.
+std::string LabelBlock() {
+  const std::string text(kTestDescription);
+  const auto from = text.find("  object Note: TLabel");
+  return text.substr(from, text.find("  end\n", from) + 6 - from);
+}
 std::string MissingControl() {
   std::string text(kTestDescription);
-  const auto from = text.find("  object Note: TLabel");
-  const auto to = text.find("  end\n", from) + 6;
-  return text.erase(from, to - from);
+  return text.erase(text.find(LabelBlock()), LabelBlock().size());
+}
+
+// The label written first, so that its FocusControl names a control further down, and
+// given the names of other controls.
+std::string LabelFirst(const std::string& focusControl) {
+  std::string label = LabelBlock();
+  const auto at = label.find("Field");
+  label.replace(at, 5, focusControl);
+  std::string text = MissingControl();
+  return text.insert(text.find("  object Box: TPaintBox"), label);
+}
+
+TEST_F(FormFixture, FocusControlMayNameAControlFurtherDown) {
+  for (const char* name : {"Field", "Slider", "Go"}) {
+    const std::string text = LabelFirst(name);
+    TTestForm::text = text;
+    Application->CreateForm(form);
+    EXPECT_EQ(form->Controls(0), form->Note);  // created first
+    EXPECT_EQ(form->Note->FocusControl(), form->FindComponent(name));
+    delete form;
+    form = nullptr;
+  }
+}
+
+TEST_F(FormFixture, LabelLetsGoOfAFocusControlThatIsDestroyed) {
+  // Written first, the label outlives its control when the form destroys its components
+  // (the last created first), and must not keep a dangling pointer meanwhile.
+  const std::string text = LabelFirst("Slider");
+  TTestForm::text = text;
+  Application->CreateForm(form);
+  form->Show();
+  ASSERT_EQ(form->Note->FocusControl(), form->Slider);
+  delete form->Slider;
+  form->Slider = nullptr;
+  EXPECT_EQ(form->Note->FocusControl(), nullptr);
+  form->Note->SetFocusControl(form->Field);
+  EXPECT_EQ(form->Note->FocusControl(), form->Field);
+  delete form;
+  form = nullptr;
 }
 
 struct BadCase {
@@ -237,6 +280,14 @@ TEST_F(FormFixture, FaultyDescriptionsNameTheLine) {
       {"paint box too large",
        head + "  object Box: TPaintBox\n    Width = 2000000000\n  end\nend\n", 3, "at most 8192"},
       {"a published control missing", MissingControl(), 1, "no control for the form's field Note"},
+      {"FocusControl naming nothing", LabelFirst("Nobody"), 22,
+       "Note: the form has no control named Nobody"},
+      {"FocusControl naming a control that takes no focus", LabelFirst("Box"), 22,
+       "Note: FocusControl Box is not a control that takes the focus"},
+      {"FocusControl given as text", LabelFirst("'Field'"), 22, "FocusControl needs the name"},
+      {"FocusControl of a button",
+       head + "  object Go: TButton\n    FocusControl = Go\n  end\nend\n", 3,
+       "TButton has no property FocusControl"},
       {"a label holding a control",
        head + "  object Note: TLabel\n    object Go: TButton\n    end\n  end\nend\n", 3,
        "cannot hold"},

@@ -8,39 +8,15 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
 
-#include "TestForm.h"
-#include "vcl/qt/QtWidgetSet.h"
+#include "QtFixture.h"
+#include "vcl/BidiText.h"
 
 namespace {
-
-struct QtFixture : ::testing::Test {
-  TApplication application;  // a fresh program, and a fresh QApplication, for each test
-  void SetUp() override {
-    TTestForm::text = kTestDescription;
-    Application->Initialize();
-    Application->CreateForm(form);
-    form->Show();
-    window = TQtWidgetSet::WidgetOf(*form);
-    ASSERT_NE(window, nullptr);
-  }
-  void TearDown() override { delete form; }
-
-  template <class W>
-  W* WidgetFor(const TControl* control) {
-    auto* w = qobject_cast<W*>(TQtWidgetSet::WidgetOf(*control));
-    EXPECT_NE(w, nullptr) << control->Name;
-    return w;
-  }
-
-  TTestForm* form = nullptr;
-  QWidget* window = nullptr;
-};
 
 TEST_F(QtFixture, PeersMirrorTheControls) {
   EXPECT_TRUE(window->isWindow());
@@ -175,27 +151,16 @@ TEST_F(QtFixture, ClickReachesTheHandlerAndErrorsShowTheBox) {
   EXPECT_EQ(form->clicks, 1);
   EXPECT_EQ(form->sender, form->Go);
 
-  // A failing click opens a modal error box; dismiss it when it shows.
-  QString seenText, seenTitle;
-  QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
-  Qt::TextFormat seenFormat = Qt::AutoText;
-  QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) return;  // no box: the checks below fail
-    seenText = box->text();
-    seenFormat = box->textFormat();
-    seenTitle = box->windowTitle();
-    seenIcon = box->icon();
-    box->button(QMessageBox::Ok)->click();
-  });
+  // A failing click opens the modal error box: OK closes it.
+  SeenBox seen;
+  seen.Expect();
   form->Field->Text = "fail";
   button->click();
   EXPECT_EQ(form->clicks, 2);
-  EXPECT_EQ(seenText.toStdString(), "'fail' is not a valid integer value.");
-  // The message quotes the user's text, which is shown as typed, never read as markup.
-  EXPECT_EQ(seenFormat, Qt::PlainText);
-  EXPECT_EQ(seenTitle.toStdString(), Application->Title);
-  EXPECT_EQ(seenIcon, QMessageBox::Critical);
+  ASSERT_TRUE(seen.Shown);
+  EXPECT_EQ(seen.Title.toStdString(), Application->Title);
+  // The message, with its quoted text isolated; plain text, never read as markup.
+  EXPECT_EQ(seen.Text.toStdString(), IsolateQuotedText("'fail' is not a valid integer value."));
 
   // The loop goes on: a later click is handled, and closing the window ends Run.
   form->Field->Text = "5";

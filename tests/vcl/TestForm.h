@@ -62,6 +62,7 @@ constexpr std::string_view kTestDescription = R"(object TestForm: TTestForm
     Width = 140
     Height = 13
     Caption = 'Two  spaces'
+    FocusControl = Field
   end
 end
 )";

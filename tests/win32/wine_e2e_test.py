@@ -15,12 +15,12 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "app"))
 sys.dont_write_bytecode = True  # no compiled copy of the module below in the source tree
-# The Linux build's end-to-end test (tests/app/e2e_test.py): the same window, so the same
-# places, oracles and tools.
+# What the Linux build's end-to-end tests share (tests/app/desktop.py), and their Program
+# (tests/app/e2e_test.py): the same window, so the same places, oracles and tools.
 import e2e_test as linux  # noqa: E402
-from e2e_test import (CAUGHT_FIELD, MAIN_TITLE, RESET, RESET_PROB, RUN,  # noqa: E402
-                      WORKED_PROB, WORKED_STATUS, Display, assert_board_survives_cover_and_hide,
-                      assert_worked_period, cell_point, eventually, red, worked_board)
+from desktop import (CAUGHT_FIELD, MAIN_TITLE, RESET, RESET_PROB, RUN,  # noqa: E402
+                     WORKED_PROB, WORKED_STATUS, Display, assert_board_survives_cover_and_hide,
+                     assert_worked_period, cell_point, eventually, red, worked_board)
 
 WINE_RUN = PREFIX = EXE = BROKEN_EXE = PROBE = OBJDUMP = None
 

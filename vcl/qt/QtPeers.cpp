@@ -2,6 +2,8 @@
 // its widget in Changed() and reports the user's edits back with SetFromPeer.
 #include "QtPeers.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QImage>
 #include <QKeyEvent>
@@ -24,11 +26,34 @@ namespace {
 QString Q(const String& s) { return QString::fromStdString(s); }
 QColor ToQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
+// What every control's widget mirrors: place, size, state, and what assistive
+// technology is told of it (set only when it differs: each setting is announced).
 void ApplyBounds(QWidget* w, const TControl& c) {
   w->setGeometry(c.Left(), c.Top(), c.Width(), c.Height());
   w->setVisible(c.Visible());
   w->setEnabled(c.Enabled());
+  const QString name = Q(c.AccessibleName()), description = Q(c.AccessibleDescription());
+  if (w->accessibleName() != name) w->setAccessibleName(name);
+  if (w->accessibleDescription() != description) w->setAccessibleDescription(description);
 }
+
+QWidget* WidgetOf(const TControl* control) {
+  auto* peer = control ? dynamic_cast<TQtPeer*>(control->Peer()) : nullptr;
+  return peer ? peer->Widget() : nullptr;
+}
+
+// Sets a flag for as long as it lives: the peer is mirroring the control onto its widget,
+// and the widget's signals are its own echo, not the user's doing.
+class Mirroring {
+ public:
+  explicit Mirroring(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Mirroring() { flag_ = false; }
+  Mirroring(const Mirroring&) = delete;
+  Mirroring& operator=(const Mirroring&) = delete;
+
+ private:
+  bool& flag_;
+};
 
 // The top-level window. Its client area has the form's client size.
 class FormWindow : public QWidget {
@@ -215,11 +240,15 @@ class TrackBarPeer : public TQtPeer {
     slider_ = new TrackBarSlider(Qt::Horizontal, parent);
     SetWidget(slider_);
     Changed();
+    // Every move counts: by keys, by the mouse, or by assistive technology setting the
+    // value (AT-SPI's Value).
     QObject::connect(slider_, &QSlider::valueChanged, [this](int value) {
+      if (mirroring_) return;
       SafeCall(&bar_, [this, value] { bar_.PositionFromPeer(value); });
     });
   }
   void Changed() override {
+    const Mirroring mirroring(mirroring_);
     ApplyBounds(slider_, bar_);
     slider_->setOrientation(bar_.Orientation() == trHorizontal ? Qt::Horizontal : Qt::Vertical);
     slider_->setRange(bar_.Min(), bar_.Max());
@@ -236,6 +265,7 @@ class TrackBarPeer : public TQtPeer {
  private:
   TTrackBar& bar_;
   QSlider* slider_;
+  bool mirroring_ = false;
 };
 
 class EditPeer : public TQtPeer {
@@ -244,11 +274,15 @@ class EditPeer : public TQtPeer {
     line_ = new QLineEdit(parent);
     SetWidget(line_);
     Changed();
-    QObject::connect(line_, &QLineEdit::textEdited, [this](const QString& text) {
+    // Every change of the text counts: typed, pasted, or set by assistive technology
+    // (AT-SPI's EditableText sets it as a program would, which textEdited never reports).
+    QObject::connect(line_, &QLineEdit::textChanged, [this](const QString& text) {
+      if (mirroring_) return;
       SafeCall(&edit_, [this, &text] { edit_.Text.SetFromPeer(text.toStdString()); });
     });
   }
   void Changed() override {
+    const Mirroring mirroring(mirroring_);
     ApplyBounds(line_, edit_);
     if (line_->text().toStdString() != edit_.Text()) line_->setText(Q(edit_.Text()));
     line_->setFocusPolicy(edit_.TabStop() ? Qt::StrongFocus : Qt::ClickFocus);
@@ -257,12 +291,31 @@ class EditPeer : public TQtPeer {
  private:
   TEdit& edit_;
   QLineEdit* line_;
+  bool mirroring_ = false;
+};
+
+// A push button that Enter and keypad Enter click while it has the focus, as Space does:
+// the platform's rule for the focused button. (Qt's own buttons take Enter only when they
+// are a default button, and this window has none.)
+class PushButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      event->accept();
+      click();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
 };
 
 class ButtonPeer : public TQtPeer {
  public:
   ButtonPeer(TButton& button, QWidget* parent) : button_(button) {
-    push_ = new QPushButton(parent);
+    push_ = new PushButton(parent);
     SetWidget(push_);
     Changed();
     QObject::connect(push_, &QPushButton::clicked,
@@ -271,7 +324,8 @@ class ButtonPeer : public TQtPeer {
   void Changed() override {
     ApplyBounds(push_, button_);
     push_->setText(Q(button_.Caption()));
-    // Only a default button reacts to Enter anywhere in the window.
+    // Only a default button reacts to Enter anywhere in the window; the focused one takes
+    // it itself (PushButton).
     push_->setAutoDefault(false);
     push_->setDefault(button_.Default());
     push_->setFocusPolicy(button_.TabStop() ? Qt::StrongFocus : Qt::NoFocus);
@@ -293,6 +347,10 @@ class LabelPeer : public TQtPeer {
   void Changed() override {
     ApplyBounds(text_, label_);
     text_->setText(Q(label_.Caption()));
+    // The buddy's accessible name is the label's text, and the two are related (labelled
+    // by / label for). A click on the label still does nothing; the captions have no '&',
+    // so no mnemonic appears either.
+    text_->setBuddy(WidgetOf(label_.FocusControl()));
     if (label_.AutoSize()) text_->resize(text_->sizeHint());
   }
 
@@ -301,7 +359,20 @@ class LabelPeer : public TQtPeer {
   QLabel* text_;
 };
 
+// Roles that assistive technology cannot guess from a plain widget: the form is a window
+// (a frame), the paint box a picture whose name and description say what it shows.
+QAccessibleInterface* AccessibleOfPeerWidget(const QString&, QObject* object) {
+  if (auto* w = dynamic_cast<FormWindow*>(object))
+    return new QAccessibleWidget(w, QAccessible::Window);
+  if (auto* w = dynamic_cast<PaintBoxWidget*>(object)) {
+    return new QAccessibleWidget(w, QAccessible::Graphic);
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+void InstallPeerAccessibility() { QAccessible::installFactory(&AccessibleOfPeerWidget); }
 
 std::unique_ptr<TControlPeer> MakeQtPeer(TControl& control, QWidget* parent) {
   if (auto* c = dynamic_cast<TForm*>(&control)) return std::make_unique<FormPeer>(*c);

@@ -24,3 +24,6 @@ class TQtPeer : public TControlPeer {
 
 // Makes the peer for a control under the given parent widget (nullptr for a form).
 std::unique_ptr<TControlPeer> MakeQtPeer(TControl& control, QWidget* parent);
+
+// Tells Qt's accessibility of the peers' own widget classes; once, after QApplication.
+void InstallPeerAccessibility();

@@ -7,48 +7,16 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
-#include <QMessageBox>
 #include <QStyle>
 #include <QStyleFactory>
-#include <cstdio>
-#include <cstdlib>
 
+#include "QtErrorBox.h"
 #include "QtPeers.h"
+#include "QtStartup.h"
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
 
 namespace {
-
-// What the user can do about a missing display.
-String NeedDisplay() {
-  return "a desktop session or a virtual X server is needed (for example: xvfb-run -a " +
-         Application->Title + ")";
-}
-
-// What Qt said while connecting: its warnings carry the reason a start-up failed.
-QString ConnectingLog;
-
-// While QApplication connects, Qt's own warnings are held back, and a fatal error becomes
-// one clear line and exit status 1 instead of an abort: "cannot open the display" when that
-// is what happened, otherwise Qt's own reason.
-void ConnectingMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& text) {
-  if (type != QtFatalMsg) {
-    ConnectingLog += text + ' ';
-    return;
-  }
-  String line = Application->Title + ": ";
-  if (ConnectingLog.contains("could not connect to display")) {
-    line += "cannot open the display \"" + qEnvironmentVariable("DISPLAY").toStdString() + "\"; " +
-            NeedDisplay();
-  } else {
-    line += "cannot start the window system: " + (ConnectingLog + text).simplified().toStdString();
-  }
-  line += "\n";
-  std::fputs(line.c_str(), stderr);
-  std::fflush(stderr);
-  // Qt cannot go on, and its half-built state must not be torn down: leave at once.
-  std::_Exit(1);
-}
 
 // Debian's fonts-wine installs Tahoma, the classic dialog font, where fontconfig does not
 // look; make it known to Qt when it is there and the system has no Tahoma of its own. The
@@ -77,20 +45,6 @@ void SetWindowIconFromResources() {
   if (!icon.isNull()) QApplication::setWindowIcon(icon);
 }
 
-// Whether the platform plugin Qt will load talks to an X11 or Wayland display, which the
-// environment must name. On Windows and macOS the default plugin needs no such variable.
-bool NeedsDisplay() {
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  if (platform.isEmpty()) {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
-    return true;
-#else
-    return false;
-#endif
-  }
-  return platform.startsWith("xcb") || platform.startsWith("wayland");
-}
-
 }  // namespace
 
 TQtWidgetSet::TQtWidgetSet() = default;
@@ -99,19 +53,8 @@ TQtWidgetSet::~TQtWidgetSet() = default;
 
 void TQtWidgetSet::Initialize() {
   if (app_) return;
-  if (NeedsDisplay() && qEnvironmentVariableIsEmpty("DISPLAY") &&
-      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-    throw Exception("no display: DISPLAY is not set; " + NeedDisplay());
-  }
-  // QApplication keeps references to these for its whole life.
-  static int argc = 1;
-  static String name = Application->Title;
-  static char* argv[] = {name.data(), nullptr};
-  const QtMessageHandler previous = qInstallMessageHandler(ConnectingMessageHandler);
-  ConnectingLog.clear();
-  app_ = std::make_unique<QApplication>(argc, argv);
-  qInstallMessageHandler(previous);
-  ConnectingLog.clear();
+  static String name = Application->Title;  // QApplication keeps a reference to it
+  app_ = StartQtApplication(name.data());
   // The classic light look whatever the desktop's theme: the form's colours are set on
   // top of it, and text stays readable on them.
   QApplication::setStyle(QStyleFactory::create("Fusion"));
@@ -120,6 +63,8 @@ void TQtWidgetSet::Initialize() {
   app_->setQuitOnLastWindowClosed(false);
   AddUnindexedFonts();
   SetWindowIconFromResources();
+  InstallPeerAccessibility();
+  InstallErrorBoxAccessibility();
 }
 
 String TQtWidgetSet::ExecutableFileName() const {
@@ -150,11 +95,7 @@ void TQtWidgetSet::Terminate() {
 
 void TQtWidgetSet::ShowErrorBox(const String& text, const String& caption) {
   QWidget* owner = Application->MainForm ? WidgetOf(*Application->MainForm) : nullptr;
-  QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption),
-                  QString::fromStdString(text), QMessageBox::Ok, owner);
-  box.setTextFormat(Qt::PlainText);  // the message quotes what the user typed, as typed
-  box.setWindowModality(Qt::ApplicationModal);
-  box.exec();
+  ShowQtErrorBox(text, caption, owner);
 }
 
 std::unique_ptr<TWidgetSet> CreateWidgetSet() { return std::make_unique<TQtWidgetSet>(); }

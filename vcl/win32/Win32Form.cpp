@@ -45,27 +45,13 @@ SIZE WindowSizeFor(int clientWidth, int clientHeight, int dpi) {
   return {r.right - r.left, r.bottom - r.top};
 }
 
-// The label that names a control for accessibility tools: one whose edge lies within 8
-// designed pixels above or below the control's and that overlaps it horizontally; the
-// nearest such label when there are several. Buttons carry their own names.
+// The label that names a control for accessibility tools: the one whose FocusControl it is.
 const TLabel* LabelOf(const TForm& form, const TWinControl& control) {
-  if (dynamic_cast<const TButton*>(&control)) return nullptr;
-  const TLabel* best = nullptr;
-  int bestGap = 9;
   for (int i = 0; i < form.ControlCount(); ++i) {
     const auto* label = dynamic_cast<const TLabel*>(form.Controls(i));
-    if (!label) continue;
-    const bool overlaps = label->Left() < control.Left() + control.Width() &&
-                          control.Left() < label->Left() + label->Width();
-    const int below = label->Top() - (control.Top() + control.Height());
-    const int above = control.Top() - (label->Top() + label->Height());
-    const int gap = below >= 0 ? below : above;
-    if (overlaps && gap >= 0 && gap < bestGap) {
-      best = label;
-      bestGap = gap;
-    }
+    if (label && label->FocusControl() == &control) return label;
   }
-  return best;
+  return nullptr;
 }
 
 }  // namespace

@@ -16,6 +16,12 @@ class PaintBoxPeer : public TWin32ChildPeer {
       : TWin32ChildPeer(box, form, PaintBoxClassName, 0, 0), box_(box) {
     Changed();
   }
+  // The window's text is the box's accessible name: accessibility tools name a window of
+  // their own class by its text.
+  void Changed() override {
+    TWin32ChildPeer::Changed();
+    SetText(box_.AccessibleName());
+  }
   // Every paint shows the whole picture as it is then, so the many requests of one board
   // (a shape each) make one paint: Windows merges invalid areas until it next paints.
   void Invalidate() override { InvalidateRect(Window(), nullptr, FALSE); }

@@ -19,6 +19,8 @@ object Form1: TForm1
     Top = 16
     Width = 350
     Height = 350
+    AccessibleName = 'Board of probationers'
+    AccessibleDescription = 'Empty until Reset draws a population or Run plays a period'
   end
   object Label1: TLabel
     Left = 396
@@ -26,6 +28,7 @@ object Form1: TForm1
     Width = 136
     Height = 13
     Caption = 'Minimum Violation Probability'
+    FocusControl = TrackBarMinProb
   end
   object Label2: TLabel
     Left = 392
@@ -33,6 +36,7 @@ object Form1: TForm1
     Width = 140
     Height = 13
     Caption = 'Maximum Violation Probability'
+    FocusControl = TrackBarMaxProb
   end
   object Label3: TLabel
     Left = 386
@@ -40,6 +44,7 @@ object Form1: TForm1
     Width = 156
     Height = 13
     Caption = 'Percent Point  Change If Caught'
+    FocusControl = EditCaughtProbChange
   end
   object Label4: TLabel
     Left = 386
@@ -47,6 +52,7 @@ object Form1: TForm1
     Width = 171
     Height = 13
     Caption = 'Percent Point Change if Not Caught'
+    FocusControl = EditNotCaughtProbChange
   end
   object Label5: TLabel
     Left = 391
@@ -54,6 +60,7 @@ object Form1: TForm1
     Width = 145
     Height = 13
     Caption = 'Number Of Probation  Officers'
+    FocusControl = EditNumberOfOfficers
   end
   object TrackBarMinProb: TTrackBar
     Left = 386

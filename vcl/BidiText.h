@@ -1,0 +1,12 @@
+// Messages that quote the user's text, made safe to show beside the program's own words.
+#pragma once
+#include "SysUtils.h"
+
+// The message as a box shows it. The part between its first and last apostrophe (the
+// quoted text) is wrapped in first-strong isolates, U+2068 ... U+2069, one pair for each
+// paragraph of it, with as many extra as needed to balance the isolates the quoted text
+// itself opens or closes: whatever direction controls it holds (U+202E, for one) act
+// inside it alone and cannot reorder the words around it. Isolates are invisible, so a
+// message without such controls looks the same. One with fewer than two apostrophes is
+// returned as it is.
+String IsolateQuotedText(const String& message);
