@@ -161,7 +161,7 @@ TEST_F(Win32Fixture, TrackBarKeysStepAsThePlatformsDo) {
   }
 }
 
-TEST_F(Win32Fixture, TabOrderIsTheZOrder) {
+TEST_F(Win32Fixture, TabOrderAndLabelsAreTheZOrder) {
   // The dialog manager's Tab goes from tab stop to tab stop in z-order.
   std::vector<HWND> visited;
   HWND at = GetNextDlgTabItem(window, nullptr, FALSE);
@@ -173,6 +173,9 @@ TEST_F(Win32Fixture, TabOrderIsTheZOrder) {
                                    WindowOf(form->Slider), WindowOf(form->Field)};
   EXPECT_EQ(visited, expected);
   EXPECT_EQ(GetFocus(), WindowOf(form->Field));  // the first one has the focus
+  // The label comes just before the control it names (its FocusControl): that is how
+  // accessibility tools find an edit's name.
+  EXPECT_EQ(GetWindow(WindowOf(form->Field), GW_HWNDPREV), WindowOf(form->Note));
 }
 
 TEST_F(Win32Fixture, LoopTakesEnterOnAButtonAndCtrlAInAnEdit) {

@@ -216,10 +216,12 @@ class WineEndToEnd(unittest.TestCase):
         focused = probe(self.display, "focus")[0]
         self.assertEqual((left_top(focused[1]), focused[2]), ((426, 317), "12"))
 
-    def test_labels_name_the_controls_that_follow_them(self):
+    def test_controls_have_their_accessible_names(self):
         # Windows' accessibility names an edit or track bar by the label just before it in
-        # z-order.
+        # z-order (the label whose FocusControl it is), and a window of its own class by its
+        # text.
         lines = probe(self.display, "controls")[1:]
+        self.assertIn(["VclPaintBox", "16,16,366,366", "Board of probationers", "0"], lines)
         named = {left_top(line[1]): previous[2] for previous, line in zip(lines, lines[1:])
                  if line[0] in ("Edit", "msctls_trackbar32") and previous[0] == "Static"}
         self.assertEqual(named, {
