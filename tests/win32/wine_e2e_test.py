@@ -34,9 +34,13 @@ DESIGNED_WIDTHS = {"Minimum Violation Probability": 136, "Maximum Violation Prob
 
 
 def probe(display, command, title=MAIN_TITLE):
-    """The probe's lines, each split at its tabs."""
-    out = subprocess.run([WINE_RUN, PREFIX, PROBE, command, title], env=display.env,
-                         capture_output=True, text=True, timeout=60)
+    """The probe's lines, each split at its tabs. A probe that does not answer fails the
+    check that asked (so that eventually() asks again)."""
+    try:
+        out = subprocess.run([WINE_RUN, PREFIX, PROBE, command, title], env=display.env,
+                             capture_output=True, text=True, timeout=20)
+    except subprocess.TimeoutExpired as timeout:
+        raise AssertionError("the probe did not answer: " + " ".join(timeout.cmd[2:]))
     return [line.split("\t") for line in out.stdout.splitlines()]
 
 
@@ -293,10 +297,15 @@ class ErrorAtStartUp(unittest.TestCase):
             title = "deterrence_broken_form"  # from the executable's name, first letter kept
             lines = []
 
-            def shown():
+            def on_screen():
                 self.assertIsNone(proc.poll(), "ended without showing the error")
+                self.assertTrue(display.run("xdotool", "search", "--onlyvisible", "--name",
+                                            "^" + title + "$", check=False).stdout.strip())
+
+            def shown():
                 lines[:] = probe(display, "box", title)
                 self.assertEqual(lines[0], ["boxes 1"])
+            eventually(on_screen, timeout=60)
             eventually(shown, timeout=60)
             texts = [line[2] for line in lines[1:]]
             self.assertTrue(any("Captoin" in text for text in texts), texts)
