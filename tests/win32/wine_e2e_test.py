@@ -18,9 +18,10 @@ sys.dont_write_bytecode = True  # no compiled copy of the module below in the so
 # What the Linux build's end-to-end tests share (tests/app/desktop.py), and their Program
 # (tests/app/e2e_test.py): the same window, so the same places, oracles and tools.
 import e2e_test as linux  # noqa: E402
-from desktop import (CAUGHT_FIELD, MAIN_TITLE, RESET, RESET_PROB, RUN,  # noqa: E402
-                     WORKED_PROB, WORKED_STATUS, Display, assert_board_survives_cover_and_hide,
-                     assert_worked_period, cell_point, eventually, red, worked_board)
+from desktop import (CAUGHT_FIELD, CELL, MAIN_TITLE, RESET, RESET_PROB, RUN,  # noqa: E402
+                     WINDOW_COLOUR, WORKED_PROB, WORKED_STATUS, Display,
+                     assert_board_survives_cover_and_hide, assert_worked_period, cell_point,
+                     eventually, red, worked_board)
 
 WINE_RUN = PREFIX = EXE = BROKEN_EXE = PROBE = OBJDUMP = None
 
@@ -80,6 +81,18 @@ class WineProgram(linux.Program):
         self.window = self.find_window("^" + MAIN_TITLE.replace("'", ".") + "$", timeout=60)
         self.focus()
 
+    def wait_until_shown(self, scale=1):
+        """Until the window shows its empty board: a board looked at before would be black,
+        and its first paint would pass for the effect of a click."""
+        x = y = int(16 * scale)
+        colour = bytes(WINDOW_COLOUR) * (10 * CELL) ** 2
+        eventually(lambda: self.assert_equal(self.capture().region(x, y, 10 * CELL, 10 * CELL),
+                                             colour))
+
+    @staticmethod
+    def assert_equal(actual, expected):
+        assert actual == expected, "the window does not show its empty board yet"
+
     def focus(self):
         # With no window manager, nothing gives the window the keyboard but this.
         self.display.run("xdotool", "windowfocus", "--sync", str(self.window))
@@ -125,6 +138,7 @@ class WineEndToEnd(unittest.TestCase):
 
     def setUp(self):
         self.program = WineProgram(self.display)
+        self.program.wait_until_shown()
 
     def tearDown(self):
         self.program.kill()
@@ -170,7 +184,8 @@ class WineEndToEnd(unittest.TestCase):
     def test_bad_text_in_each_field_shows_one_box_and_keeps_the_board(self):
         self.program.click_and_wait_for_board(RESET)
         self.program.click_and_wait_for_board(RUN)
-        before = self.program.board()
+        before = worked_board()
+        eventually(lambda: self.assertTrue(self.program.board() == before))
         for field, bad in [("caught", "abc"), ("not caught", "1.5"), ("officers", "7 ")]:
             with self.subTest(field=field):
                 self.program.type_into(FIELDS[field], bad)
@@ -200,15 +215,18 @@ class WineEndToEnd(unittest.TestCase):
         self.assertEqual(self.program.focused(), officers)
 
     def test_enter_clicks_the_focused_button_and_nothing_else(self):
+        def assert_reset_board():
+            image = self.program.capture()
+            for k in range(10):
+                self.assertEqual(image.pixel(*cell_point(k, 17, 17)), red(RESET_PROB[k]))
         empty = self.program.board()
         self.program.key("Return")  # on a track bar
         self.assertEqual(self.program.board(), empty)
         self.program.key(*["Tab"] * 5)  # to Reset
         self.program.key("Return")
-        eventually(lambda: self.assertNotEqual(self.program.board(), empty))
-        reset = self.program.board()
-        self.program.key("Tab", "Return")  # in the officers' field
-        self.assertEqual(self.program.board(), reset)
+        eventually(assert_reset_board)
+        self.program.key("Tab", "Return")  # in the officers' field: no Run
+        assert_reset_board()
         self.program.key("shift+Tab", "shift+Tab", "Return")  # on Run
         eventually(lambda: assert_worked_period(self, self.program.capture()))
 
@@ -254,6 +272,7 @@ class ScaledDisplay(unittest.TestCase):
         set_dpi(144)
         self.display = Display()
         self.program = WineProgram(self.display)
+        self.program.wait_until_shown(scale=1.5)
 
     def tearDown(self):
         self.program.kill()
