@@ -26,6 +26,10 @@ WORKED_CAUGHT = 5
 
 WINDOW_COLOUR = (240, 240, 240)
 
+# The whole board after that period, as the Linux build shows it; the Windows build must show
+# the same (tests/win32/wine_e2e_test.py).
+WORKED_BOARD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "worked-board.png")
+
 
 def red(probability):
     return ((255 - 2 * probability) % 256, 0, 0)
@@ -33,6 +37,47 @@ def red(probability):
 
 def cell_point(k, dx, dy, origin=BOARD):
     return (origin[0] + CELL * (k % 10) + dx, origin[1] + CELL * (k // 10) + dy)
+
+
+def worked_board():
+    """The pixels of WORKED_BOARD, as a region of a capture gives them."""
+    image = Image.from_file(WORKED_BOARD)
+    return image.region(0, 0, image.width, image.height)
+
+
+def assert_worked_period(test, image):
+    """The first row of the board after the worked period: each cell's centre, corner and
+    outline."""
+    for k in range(10):
+        centre = image.pixel(*cell_point(k, 17, 17))
+        expected = {2: (0, 0, 0), 1: (255, 255, 255), 0: red(WORKED_PROB[k])}
+        test.assertEqual(centre, expected[WORKED_STATUS[k]], "centre of cell %d" % k)
+        test.assertEqual(image.pixel(*cell_point(k, 2, 2)), red(WORKED_PROB[k]),
+                         "corner of cell %d" % k)
+        test.assertEqual(image.pixel(*cell_point(k, 0, 0)), (0, 0, 0), "outline %d" % k)
+
+
+def assert_board_survives_cover_and_hide(test, program):
+    """Covers the program's window with another one, then hides and shows it: the board
+    stays as it was. (program: e2e_test.Program or one like it.)"""
+    before = program.board()
+    cover = subprocess.Popen(["xmessage", "-geometry", "500x420+140+110", "covering"],
+                             env=program.display.env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    try:
+        program.find_window("^xmessage$")
+        program.settle()
+    finally:
+        cover.kill()
+        cover.wait(10)
+    program.settle()
+    eventually(lambda: test.assertEqual(program.board(), before,
+                                        "the board changed after being covered"))
+    program.display.run("xdotool", "windowunmap", "--sync", str(program.window))
+    program.display.run("xdotool", "windowmap", "--sync", str(program.window))
+    program.settle()
+    eventually(lambda: test.assertEqual(program.board(), before,
+                                        "the board changed after being hidden"))
 
 
 def eventually(check, timeout=20):

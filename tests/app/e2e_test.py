@@ -11,8 +11,9 @@ import sys
 import time
 import unittest
 
-from desktop import (BOARD, CAUGHT_FIELD, CELL, MAIN_TITLE, RESET, RESET_PROB, RUN,
-                     WORKED_PROB, WORKED_STATUS, Display, Image, cell_point, eventually, red)
+from desktop import (BOARD, CAUGHT_FIELD, CELL, MAIN_TITLE, RESET, RESET_PROB, RUN, Display,
+                     Image, assert_board_survives_cover_and_hide, assert_worked_period,
+                     cell_point, eventually, red, worked_board)
 
 BINARY = None
 BROKEN_BINARY = None
@@ -189,15 +190,6 @@ class EndToEnd(unittest.TestCase):
     def tearDown(self):
         self.program.kill()
 
-    def assert_worked_period(self, image):
-        for k in range(10):
-            centre = image.pixel(*cell_point(k, 17, 17))
-            expected = {2: (0, 0, 0), 1: (255, 255, 255), 0: red(WORKED_PROB[k])}
-            self.assertEqual(centre, expected[WORKED_STATUS[k]], "centre of cell %d" % k)
-            self.assertEqual(image.pixel(*cell_point(k, 2, 2)), red(WORKED_PROB[k]),
-                             "corner of cell %d" % k)
-            self.assertEqual(image.pixel(*cell_point(k, 0, 0)), (0, 0, 0), "outline %d" % k)
-
     def test_window_opens_with_an_empty_board(self):
         def empty():
             image = self.program.capture()
@@ -222,7 +214,8 @@ class EndToEnd(unittest.TestCase):
         for k in range(10):
             self.assertEqual(image.pixel(*cell_point(k, 17, 17)), red(RESET_PROB[k]))
         self.program.click_and_wait_for_board(RUN)
-        self.assert_worked_period(self.program.capture())
+        assert_worked_period(self, self.program.capture())
+        self.assertTrue(self.program.board() == worked_board(), "not the worked board")
         if os.environ.get("E2E_SHOTS"):
             subprocess.run(["import", "-window", str(self.program.window),
                             os.path.join(os.environ["E2E_SHOTS"], "worked-period.png")],
@@ -253,29 +246,13 @@ class EndToEnd(unittest.TestCase):
         # The window works as before: the period is the one the failed click never played.
         self.program.type_into(CAUGHT_FIELD, "10")
         self.program.click_and_wait_for_board(RUN)
-        self.assert_worked_period(self.program.capture())
+        assert_worked_period(self, self.program.capture())
 
     def test_board_survives_being_covered_hidden_and_resized(self):
         self.program.click_and_wait_for_board(RESET)
         self.program.click_and_wait_for_board(RUN)
         before = self.program.board()
-        cover = subprocess.Popen(["xmessage", "-geometry", "500x420+140+110", "covering"],
-                                 env=self.display.env, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL)
-        try:
-            self.program.find_window("^xmessage$")
-            self.program.settle()
-        finally:
-            cover.kill()
-            cover.wait(10)
-        self.program.settle()
-        eventually(lambda: self.assertEqual(self.program.board(), before,
-                                            "the board changed after being covered"))
-        self.display.run("xdotool", "windowunmap", "--sync", str(self.program.window))
-        self.display.run("xdotool", "windowmap", "--sync", str(self.program.window))
-        self.program.settle()
-        eventually(lambda: self.assertEqual(self.program.board(), before,
-                                            "the board changed after being hidden"))
+        assert_board_survives_cover_and_hide(self, self.program)
         # Resized, the controls stay where they were and the board is still there.
         self.display.run("xdotool", "windowsize", "--sync", str(self.program.window), "700", "450")
         self.program.settle()

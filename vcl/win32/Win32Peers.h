@@ -1,0 +1,91 @@
+// Win32 peers: each owns one window and mirrors its control's properties onto it.
+#pragma once
+#include <memory>
+
+#include "Win32Api.h"
+#include "vcl/WidgetSet.h"
+
+class TControl;
+class TWin32FormPeer;
+
+// How a form's designed pixels (at its PixelsPerInch) map to the pixels of the monitor the
+// window is on.
+struct TWin32Scale {
+  int Dpi = 96;
+  int DesignDpi = 96;
+  int operator()(int designed) const { return MulDiv(designed, Dpi, DesignDpi); }
+};
+
+class TWin32Peer : public TControlPeer {
+ public:
+  TWin32Peer() = default;
+  TWin32Peer(const TWin32Peer&) = delete;
+  TWin32Peer& operator=(const TWin32Peer&) = delete;
+  ~TWin32Peer() override;  // destroys the window
+
+  HWND Window() const { return window_; }
+  // The peer that owns a window, or nullptr for a window that is not a peer's.
+  static TWin32Peer* Of(HWND window);
+
+  // A WM_COMMAND notification the window sent its parent.
+  virtual void Command(WORD /*code*/) {}
+  // A WM_HSCROLL or WM_VSCROLL the window sent its parent.
+  virtual void Scrolled() {}
+  // A key going down while the window has the focus, before the dialog manager sees it.
+  // True when the key was used and must go no further.
+  virtual bool KeyDown(WPARAM /*key*/) { return false; }
+  // The form's scale or font changed (a move to a monitor of another DPI).
+  virtual void Rescaled() { Changed(); }
+
+  // The window's text, and setting it (only when it differs, so an edit keeps its caret).
+  String Text() const;
+  void SetText(const String& text);
+
+ protected:
+  // Takes ownership of the window and marks it as this peer's.
+  void Adopt(HWND window);
+  // Destroys the window now; no message reaches this peer after it. (The base destructor
+  // does it too; a derived peer that frees what its window uses calls it first.)
+  void DestroyOwnWindow();
+  // Sets or clears style bits of the window.
+  void SetStyle(LONG_PTR bits, bool on);
+
+ private:
+  HWND window_ = nullptr;
+};
+
+// The child peers' common part: a window of a system class inside the form, placed by the
+// control's bounds in the form's scale, in the form's font.
+class TWin32ChildPeer : public TWin32Peer {
+ public:
+  TWin32ChildPeer(TControl& control, TWin32FormPeer& form, const wchar_t* className, DWORD style,
+                  DWORD exStyle);
+  void Changed() override;
+  void Rescaled() override;
+
+ protected:
+  // The size the window takes: the control's, scaled. (A label may size itself instead.)
+  virtual SIZE Extent() const;
+  const TWin32FormPeer& Form() const { return form_; }
+  TControl& Control() const { return control_; }
+
+ private:
+  TControl& control_;
+  TWin32FormPeer& form_;
+};
+
+// The peer of a control of any class but TForm, inside the given form's window (controls
+// sit directly on a form: the library has no other container).
+std::unique_ptr<TControlPeer> MakeWin32ChildPeer(TControl& control, TWin32FormPeer& form);
+
+// The paint box's window class (Win32PaintBox.cpp), and its peer.
+class TPaintBox;
+extern const wchar_t* const PaintBoxClassName;
+void RegisterPaintBoxClass(HINSTANCE instance);
+std::unique_ptr<TControlPeer> MakeWin32PaintBoxPeer(TPaintBox& box, TWin32FormPeer& form);
+
+// Clicks the button a button peer shows, as the user would; false for any other peer.
+bool ClickButtonPeer(TControlPeer* peer);
+
+// A unique identifier for a new child window (WM_COMMAND names it); never IDOK or IDCANCEL.
+UINT_PTR NextControlId();
