@@ -1,7 +1,6 @@
 # How the program is packaged with CPack: the program's identity shared by the desktop entry,
 # the AppStream entry and the packages; the Debian files installed beside the program; the
-# Debian package (`cpack -G DEB` in a release build folder). A Windows build gets a ZIP
-# generator here: set its CPACK_* variables in the WIN32 branch below.
+# Debian package (`cpack -G DEB` in a release build folder), or on Windows the zip.
 
 include(GNUInstallDirs)
 
@@ -32,12 +31,21 @@ for later periods, while a violation that goes unsanctioned raises it. The
 board shows each probationer's probability as a shade of red and marks who got
 away and who was caught.")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${DETERRENCE_HOMEPAGE})
-set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-  # The Windows download: a ZIP generator and its files go here.
+  # The Windows download (`cpack -G ZIP` in the windows build folder): Deterrence.exe and a
+  # short readme at the top of one zip, nothing else needed.
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME Deterrence-${PROJECT_VERSION}-windows-x64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt
+                 ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt DESTINATION .)
+  # The executable is stripped when linked (the windows preset): the zip holds the very
+  # file the tests under Wine ran.
 elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_GENERATOR DEB)
+  set(CPACK_STRIP_FILES ON)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION education)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

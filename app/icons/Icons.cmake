@@ -27,11 +27,15 @@ foreach(size 16 32 48 64 128 256)
     COMMENT "Rendering the ${size}-pixel icon"
     VERBATIM)
   list(APPEND DETERRENCE_ICON_PNGS ${png})
-  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  if(NOT WIN32)  # Windows takes its icon from inside the executable
+    install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endif()
 endforeach()
 add_custom_target(deterrence_icon_pngs ALL DEPENDS ${DETERRENCE_ICON_PNGS})
-install(FILES ${icon_source}/deterrence.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+if(NOT WIN32)
+  install(FILES ${icon_source}/deterrence.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+endif()
 
 # The Windows executable's icon resource, every size in one file (ImageMagick).
 set(DETERRENCE_ICO ${icon_output}/deterrence.ico)
