@@ -25,5 +25,5 @@ String BoardDescription(const TProbationModel& model);
 void WriteBoardDescription(const TProbationModel& model, String& text);
 
 // The board of ProbationModel on the main form's paint box; the paint box's accessible
-// description then tells what it shows.
+// description and its hint then tell what it shows.
 void DrawGrid();

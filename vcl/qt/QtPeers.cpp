@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "QtHints.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -35,6 +36,7 @@ void ApplyBounds(QWidget* w, const TControl& c) {
   const QString name = Q(c.AccessibleName()), description = Q(c.AccessibleDescription());
   if (w->accessibleName() != name) w->setAccessibleName(name);
   if (w->accessibleDescription() != description) w->setAccessibleDescription(description);
+  ApplyHint(w, c);
 }
 
 QWidget* WidgetOf(const TControl* control) {
@@ -239,6 +241,7 @@ class TrackBarPeer : public TQtPeer {
   TrackBarPeer(TTrackBar& bar, QWidget* parent) : bar_(bar) {
     slider_ = new TrackBarSlider(Qt::Horizontal, parent);
     SetWidget(slider_);
+    AttachPositionTip(slider_, bar_);
     Changed();
     // Every move counts: by keys, by the mouse, or by assistive technology setting the
     // value (AT-SPI's Value).

@@ -2,6 +2,7 @@
 // copies its control's state onto the window in Changed() and reports the user's changes
 // back through SafeCall, so that no exception reaches the window procedure.
 #include "Win32Form.h"
+#include "Win32Hints.h"
 #include "Win32Peers.h"
 #include "Win32Text.h"
 #include "vcl/ComCtrls.h"
@@ -113,7 +114,9 @@ class LabelPeer : public TWin32ChildPeer {
 class TrackBarPeer : public TWin32ChildPeer {
  public:
   TrackBarPeer(TTrackBar& bar, TWin32FormPeer& form)
-      : TWin32ChildPeer(bar, form, TRACKBAR_CLASSW, kControlStyle | TBS_AUTOTICKS, 0), bar_(bar) {
+      : TWin32ChildPeer(bar, form, TRACKBAR_CLASSW,
+                        kControlStyle | TBS_AUTOTICKS | kPositionTipStyle, 0),
+        bar_(bar) {
     Changed();
   }
   void Changed() override {
@@ -128,8 +131,10 @@ class TrackBarPeer : public TWin32ChildPeer {
     SendMessageW(Window(), TBM_SETLINESIZE, 0, bar_.LineSize());
     SendMessageW(Window(), TBM_SETPAGESIZE, 0, bar_.PageSize());
     SendMessageW(Window(), TBM_SETPOS, TRUE, bar_.Position());
+    ApplyPositionTip(Window(), bar_);
   }
   void Scrolled() override {
+    ShowPositionTip(Window(), bar_);
     const int position = static_cast<int>(SendMessageW(Window(), TBM_GETPOS, 0, 0));
     SafeCall(&bar_, [this, position] { bar_.PositionFromPeer(position); });
   }
