@@ -68,6 +68,18 @@ std::vector<Tool> ToolsOf(HWND tip) {
   return tools;
 }
 
+// The form's tooltip controls for hints: those it owns but a trackbar's own (whose one tool
+// tracks the thumb).
+std::vector<HWND> HintTooltipsOf(HWND form) {
+  std::vector<HWND> tips;
+  for (HWND tip : TooltipsOwnedBy(form)) {
+    bool tracking = false;
+    for (const Tool& t : ToolsOf(tip)) tracking = tracking || (t.Flags & TTF_TRACK);
+    if (!tracking) tips.push_back(tip);
+  }
+  return tips;
+}
+
 struct Win32Hints : ::testing::Test {
   void SetUp() override {
     TTestForm::text = kTestDescription;
@@ -84,12 +96,12 @@ struct Win32Hints : ::testing::Test {
 
 TEST_F(Win32Hints, HintIsRegisteredWithTheFormsTooltipsAndShowsWhenThePointerRests) {
   HWND box = TWin32WidgetSet::WindowOf(*form->Box);
-  EXPECT_TRUE(TooltipsOwnedBy(window).empty()) << "no control has a hint yet";
+  EXPECT_TRUE(HintTooltipsOf(window).empty()) << "no control has a hint yet";
   form->Box->Hint = "62 violated, 5 of them caught|the longer text";
-  EXPECT_TRUE(TooltipsOwnedBy(window).empty()) << "ShowHint is off";
+  EXPECT_TRUE(HintTooltipsOf(window).empty()) << "ShowHint is off";
 
   form->Box->ShowHint = true;
-  const std::vector<HWND> tips = TooltipsOwnedBy(window);
+  const std::vector<HWND> tips = HintTooltipsOf(window);
   ASSERT_EQ(tips.size(), 1u);
   HWND tip = tips[0];
   std::vector<Tool> tools = ToolsOf(tip);
