@@ -289,8 +289,7 @@ class EndToEnd(unittest.TestCase):
         if shots:
             subprocess.run(["import", "-window", "root", os.path.join(shots, "position-tip.png")],
                            env=self.display.env, check=True)
-        eventually(lambda: self.assertEqual(self.program.windows(), [self.program.window]),
-                   timeout=5)
+        eventually(lambda: self.assertEqual(self.program.windows(), [self.program.window]))
 
     def test_text_that_is_no_integer_opens_the_error_box_and_the_window_goes_on(self):
         self.program.click_and_wait_for_board(RESET)

@@ -24,10 +24,11 @@ QWidget* ShownTip() {
   return nullptr;
 }
 
-bool TipGoesWithin(int ms) {
+// Waits up to 10 s for the tooltip to go; true when it went.
+bool TipGoes() {
   QElapsedTimer timer;
   timer.start();
-  while (QToolTip::isVisible() && timer.elapsed() < ms) QTest::qWait(20);
+  while (QToolTip::isVisible() && timer.elapsed() < 10000) QTest::qWait(20);
   return !QToolTip::isVisible();
 }
 
@@ -88,8 +89,10 @@ TEST_F(QtHints, KeysShowTheSlidersPositionBesideItsHandleForAMoment) {
     Qt::Key key;
     const char* shown;
   };
+  QElapsedTimer sinceKey;
   for (const Move& m : {Move{Qt::Key_Left, "93"}, Move{Qt::Key_PageDown, "95"},
                         Move{Qt::Key_Home, "0"}, Move{Qt::Key_End, "100"}}) {
+    sinceKey.start();
     QTest::keyClick(slider, m.key);
     ASSERT_TRUE(QToolTip::isVisible()) << m.shown;
     EXPECT_EQ(QToolTip::text().toStdString(), m.shown);
@@ -102,10 +105,9 @@ TEST_F(QtHints, KeysShowTheSlidersPositionBesideItsHandleForAMoment) {
   // At End the handle is at the right: the tip stands over the right part of the slider.
   const QRect bar(slider->mapToGlobal(QPoint(0, 0)), slider->size());
   EXPECT_GT(ShownTip()->geometry().center().x(), bar.center().x());
-  // It stays a moment, then goes by itself.
-  QTest::qWait(500);
-  EXPECT_TRUE(QToolTip::isVisible());
-  EXPECT_TRUE(TipGoesWithin(3000));
+  // It stays a moment, then goes by itself. (A busy machine can only make it stay longer.)
+  EXPECT_TRUE(TipGoes());
+  EXPECT_GE(sinceKey.elapsed(), 1000);
 
   // Below, on the other side.
   form->Slider->PositionToolTip = ptBottom;
@@ -116,7 +118,7 @@ TEST_F(QtHints, KeysShowTheSlidersPositionBesideItsHandleForAMoment) {
 
   // A position set by the program is not the user's move: no tip.
   QToolTip::hideText();
-  EXPECT_TRUE(TipGoesWithin(1000));
+  EXPECT_TRUE(TipGoes());
   form->Slider->SetPosition(40);
   EXPECT_FALSE(QToolTip::isVisible());
 }

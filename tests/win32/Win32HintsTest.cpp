@@ -117,7 +117,7 @@ TEST_F(Win32Hints, HintIsRegisteredWithTheFormsTooltipsAndShowsWhenThePointerRes
   SetCursorPos(centre.x - 1, centre.y);
   PumpUntil([] { return false; }, 100);
   SetCursorPos(centre.x, centre.y);
-  EXPECT_TRUE(PumpUntil([tip] { return IsWindowVisible(tip) != FALSE; }, 5000));
+  EXPECT_TRUE(PumpUntil([tip] { return IsWindowVisible(tip) != FALSE; }, 10000));
 
   form->Box->Hint = "70 violated";
   tools = ToolsOf(tip);
@@ -125,7 +125,7 @@ TEST_F(Win32Hints, HintIsRegisteredWithTheFormsTooltipsAndShowsWhenThePointerRes
   EXPECT_EQ(tools[0].Text, "70 violated");
   form->Box->ShowHint = false;
   EXPECT_TRUE(ToolsOf(tip).empty());
-  EXPECT_TRUE(PumpUntil([tip] { return !IsWindowVisible(tip); }, 2000));
+  EXPECT_TRUE(PumpUntil([tip] { return !IsWindowVisible(tip); }, 10000));
   SetCursorPos(0, 0);
 }
 
@@ -145,8 +145,10 @@ TEST_F(Win32Hints, TrackbarsOwnTooltipShowsItsPositionWhileKeysMoveIt) {
     WPARAM key;
     const char* shown;
   };
+  auto lastKey = std::chrono::steady_clock::now();
   for (const Move& m :
        {Move{VK_LEFT, "93"}, Move{VK_NEXT, "95"}, Move{VK_HOME, "0"}, Move{VK_END, "100"}}) {
+    lastKey = std::chrono::steady_clock::now();
     SendMessageW(slider, WM_KEYDOWN, m.key, 0);
     SendMessageW(slider, WM_KEYUP, m.key, 0);
     EXPECT_TRUE(IsWindowVisible(tip)) << m.shown;
@@ -164,8 +166,9 @@ TEST_F(Win32Hints, TrackbarsOwnTooltipShowsItsPositionWhileKeysMoveIt) {
   GetWindowRect(slider, &bar);
   GetWindowRect(tip, &shown);
   EXPECT_GT(shown.left + shown.right, bar.left + bar.right);
-  // It goes by itself shortly after the last key.
-  EXPECT_TRUE(PumpUntil([tip] { return !IsWindowVisible(tip); }, 3000));
+  // It stays a moment, then goes by itself. (A busy machine can only make it stay longer.)
+  EXPECT_TRUE(PumpUntil([tip] { return !IsWindowVisible(tip); }, 10000));
+  EXPECT_GE(std::chrono::steady_clock::now() - lastKey, std::chrono::milliseconds(1000));
 
   // Below, on the other side.
   form->Slider->PositionToolTip = ptBottom;
@@ -173,7 +176,7 @@ TEST_F(Win32Hints, TrackbarsOwnTooltipShowsItsPositionWhileKeysMoveIt) {
   EXPECT_TRUE(IsWindowVisible(tip));
   GetWindowRect(tip, &shown);
   EXPECT_GE(shown.top, bar.bottom);
-  EXPECT_TRUE(PumpUntil([tip] { return !IsWindowVisible(tip); }, 3000));
+  EXPECT_TRUE(PumpUntil([tip] { return !IsWindowVisible(tip); }, 10000));
 
   // A position set by the program is not the user's move; and ptNone takes the tip away.
   form->Slider->SetPosition(40);

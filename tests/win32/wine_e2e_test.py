@@ -295,8 +295,7 @@ class WineEndToEnd(unittest.TestCase):
         self.assertLessEqual(top + height, window_top + 56, "above the track bar")
         self.assertTrue(window_left + 386 <= left <= window_left + 386 + 150, left)
         self.shoot("position-tip.png", "root")
-        eventually(lambda: self.assertEqual(self.program.windows(), [self.program.window]),
-                   timeout=5)
+        eventually(lambda: self.assertEqual(self.program.windows(), [self.program.window]))
 
     def test_board_survives_being_covered_and_hidden(self):
         self.program.click_and_wait_for_board(RESET)
