@@ -141,6 +141,10 @@ class Accessibility(unittest.TestCase):
         self.display.run("xdotool", "mousemove", str(x + w // 3), str(y + h // 3))
         tip = at.find(p.app, "tool tip")
         eventually(lambda: self.assertEqual(tip.name, WORKED_DESCRIPTION))
+        # Another period while it shows: it tells the new numbers at once.
+        at.press(p.button("Run"))
+        eventually(lambda: self.assertNotEqual(p.description(), WORKED_DESCRIPTION))
+        eventually(lambda: self.assertEqual(at.find(p.app, "tool tip").name, p.description()))
         # A track bar moved by a key shows its new position the same way.
         self.display.run("xdotool", "mousemove", str(x + w + 100), str(y + h + 5))
         eventually(lambda: self.assertEqual(
