@@ -73,6 +73,14 @@ TEST_F(QtHints, ShowHintGivesTheWidgetItsShortHintAsTooltip) {
   form->Box->ShowHint = true;
   form->Box->Hint = "";
   EXPECT_TRUE(box->toolTip().isEmpty());
+
+  // Every kind of control takes its hint the same way.
+  for (int i = 0; i < form->ControlCount(); ++i) {
+    TControl* c = form->Controls(i);
+    c->Hint = "Hint of " + c->Name;
+    c->ShowHint = true;
+    EXPECT_EQ(PlainText(TQtWidgetSet::WidgetOf(*c)->toolTip()).toStdString(), c->Hint()) << c->Name;
+  }
 }
 
 TEST_F(QtHints, KeysShowTheSlidersPositionBesideItsHandleForAMoment) {

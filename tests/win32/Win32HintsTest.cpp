@@ -3,6 +3,7 @@
 // tooltip showing its position while keys move it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -127,6 +128,27 @@ TEST_F(Win32Hints, HintIsRegisteredWithTheFormsTooltipsAndShowsWhenThePointerRes
   EXPECT_TRUE(ToolsOf(tip).empty());
   EXPECT_TRUE(PumpUntil([tip] { return !IsWindowVisible(tip); }, 10000));
   SetCursorPos(0, 0);
+
+  // Every kind of control takes its hint the same way, each its own tool.
+  for (int i = 0; i < form->ControlCount(); ++i) {
+    TControl* c = form->Controls(i);
+    c->Hint = "Hint of " + c->Name;
+    c->ShowHint = true;
+  }
+  tools = ToolsOf(tip);
+  ASSERT_EQ(tools.size(), static_cast<std::size_t>(form->ControlCount()));
+  for (int i = 0; i < form->ControlCount(); ++i) {
+    const TControl* c = form->Controls(i);
+    const HWND w = TWin32WidgetSet::WindowOf(*c);
+    const auto tool =
+        std::find_if(tools.begin(), tools.end(), [w](const Tool& t) { return t.Window == w; });
+    ASSERT_NE(tool, tools.end()) << c->Name;
+    EXPECT_EQ(tool->Text, "Hint of " + c->Name);
+  }
+  // A control that goes leaves the tooltip control.
+  delete form->Go;
+  form->Go = nullptr;
+  EXPECT_EQ(ToolsOf(tip).size(), static_cast<std::size_t>(form->ControlCount()));
 }
 
 TEST_F(Win32Hints, TrackbarsOwnTooltipShowsItsPositionWhileKeysMoveIt) {
