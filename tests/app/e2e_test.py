@@ -291,6 +291,22 @@ class EndToEnd(unittest.TestCase):
                            env=self.display.env, check=True)
         eventually(lambda: self.assertEqual(self.program.windows(), [self.program.window]))
 
+        # A drag of the handle (at 6, near the left end): the tip follows it while it is held
+        # and goes when it is let go.
+        self.program.rest_pointer((401, 70))
+        self.display.run("xdotool", "mousedown", "1")
+        for step in range(6):
+            self.display.run("xdotool", "mousemove_relative", "--", "5", "0")
+        tip = self.program.tooltip()
+        left, top, width, height = self.program.geometry(tip)
+        self.assertLessEqual(top + height, window_top + 56, "above the track bar")
+        self.assertGreater(left, window_left + 401, "over the moved handle")
+        if shots:
+            subprocess.run(["import", "-window", "root", os.path.join(shots, "drag-tip.png")],
+                           env=self.display.env, check=True)
+        self.display.run("xdotool", "mouseup", "1")
+        eventually(lambda: self.assertEqual(self.program.windows(), [self.program.window]))
+
     def test_text_that_is_no_integer_opens_the_error_box_and_the_window_goes_on(self):
         self.program.click_and_wait_for_board(RESET)
         before = self.program.board()

@@ -85,7 +85,8 @@ class PositionTip : public QObject {
   void Show() {
     const TPositionToolTip side = bar_.PositionToolTip();
     if (side == ptNone) return;
-    // While the handle is held the tip stays; after a key it goes by itself.
+    // While the handle is held every step shows the tip anew (with Qt's long timeout), and
+    // letting go takes it away; after a key it goes by itself.
     const int time = slider_->isSliderDown() ? -1 : kMoveTipTime;
     const QString text = QString::number(slider_->sliderPosition());
     QToolTip::showText(slider_->mapToGlobal(HandleRect(*slider_).center()), text, slider_, {},
