@@ -340,9 +340,9 @@ TEST(Ellipse, ClippedAtEveryEdgeMatchesThePixelRule) {
 }
 
 TEST(Ellipse, OneCanvasDrawingBoxesInTurnMatchesThePixelRuleEachTime) {
-  // The canvas keeps the rows of the ellipse sizes it drew last. A box of a size it has seen
-  // before, elsewhere or cut differently by the surface's edges, must still get its own
-  // pixels; so must one whose size has made way for others in between.
+  // One canvas drawing boxes of many sizes and places in turn: each gets its own pixels,
+  // whatever was drawn before it, wherever the surface's edges cut it, and whichever of
+  // its sizes came earlier.
   const Corners boxes[] = {
       {4, 3, 17, 12},  {20, 9, 33, 18},  // 13x9, then the same size elsewhere
       {-5, 3, 8, 12},  {25, 3, 38, 12},  // cut by the left and by the right edge
