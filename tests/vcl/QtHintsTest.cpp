@@ -51,10 +51,10 @@ struct QtHints : QtFixture {
 };
 
 TEST_F(QtHints, ShowHintGivesTheWidgetItsShortHintAsTooltip) {
-  QWidget* box = TQtWidgetSet::WidgetOf(*form->Box);
+  QWidget* box = WidgetOf(form->Box);
   ASSERT_NE(box, nullptr);
   for (int i = 0; i < form->ControlCount(); ++i) {
-    EXPECT_TRUE(TQtWidgetSet::WidgetOf(*form->Controls(i))->toolTip().isEmpty());
+    EXPECT_TRUE(WidgetOf(form->Controls(i))->toolTip().isEmpty());
   }
   form->Box->Hint = "62 <b>violated</b>, 5 caught|the longer text";
   EXPECT_TRUE(box->toolTip().isEmpty()) << "ShowHint is off";
@@ -79,7 +79,7 @@ TEST_F(QtHints, ShowHintGivesTheWidgetItsShortHintAsTooltip) {
     TControl* c = form->Controls(i);
     c->Hint = "Hint of " + c->Name;
     c->ShowHint = true;
-    EXPECT_EQ(PlainText(TQtWidgetSet::WidgetOf(*c)->toolTip()).toStdString(), c->Hint()) << c->Name;
+    EXPECT_EQ(PlainText(WidgetOf(c)->toolTip()).toStdString(), c->Hint()) << c->Name;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "vcl/TestForm.h"
+#include "vcl/win32/Win32Controls.h"
 #include "vcl/win32/Win32Text.h"
 #include "vcl/win32/Win32WidgetSet.h"
 
@@ -87,7 +88,7 @@ struct Win32Hints : ::testing::Test {
     Application->Initialize();
     Application->CreateForm(form);
     form->Show();
-    window = TWin32WidgetSet::WindowOf(*form);
+    window = ::WindowOf(form);
     ASSERT_NE(window, nullptr);
   }
   TApplication application;
@@ -96,7 +97,7 @@ struct Win32Hints : ::testing::Test {
 };
 
 TEST_F(Win32Hints, HintIsRegisteredWithTheFormsTooltipsAndShowsWhenThePointerRests) {
-  HWND box = TWin32WidgetSet::WindowOf(*form->Box);
+  HWND box = ::WindowOf(form->Box);
   EXPECT_TRUE(HintTooltipsOf(window).empty()) << "no control has a hint yet";
   form->Box->Hint = "62 violated, 5 of them caught|the longer text";
   EXPECT_TRUE(HintTooltipsOf(window).empty()) << "ShowHint is off";
@@ -139,7 +140,7 @@ TEST_F(Win32Hints, HintIsRegisteredWithTheFormsTooltipsAndShowsWhenThePointerRes
   ASSERT_EQ(tools.size(), static_cast<std::size_t>(form->ControlCount()));
   for (int i = 0; i < form->ControlCount(); ++i) {
     const TControl* c = form->Controls(i);
-    const HWND w = TWin32WidgetSet::WindowOf(*c);
+    const HWND w = ::WindowOf(c);
     const auto tool =
         std::find_if(tools.begin(), tools.end(), [w](const Tool& t) { return t.Window == w; });
     ASSERT_NE(tool, tools.end()) << c->Name;
@@ -152,7 +153,7 @@ TEST_F(Win32Hints, HintIsRegisteredWithTheFormsTooltipsAndShowsWhenThePointerRes
 }
 
 TEST_F(Win32Hints, TrackbarsOwnTooltipShowsItsPositionWhileKeysMoveIt) {
-  HWND slider = TWin32WidgetSet::WindowOf(*form->Slider);
+  HWND slider = ::WindowOf(form->Slider);
   EXPECT_TRUE(GetWindowLongPtrW(slider, GWL_STYLE) & TBS_TOOLTIPS);
   // Detached while PositionToolTip is ptNone: the trackbar shows no tip, even for a drag.
   EXPECT_EQ(SendMessageW(slider, TBM_GETTOOLTIPS, 0, 0), 0);
