@@ -20,7 +20,7 @@ const char* const CellHeader =
 
 namespace {
 
-// A chunk is a run of consecutive units of the shard, about this many rows.
+// A chunk is consecutive runs of the shard, about this many rows (one run at least).
 constexpr std::uint64_t kRowsPerChunk = 4096;
 
 struct TChunk {
@@ -41,23 +41,22 @@ class TSweepRun {
         slots_(static_cast<std::size_t>(threads) * 2 + 2) {
     const std::uint64_t rowsPerRun =
         static_cast<std::uint64_t>(options.Periods) * (options.Cells ? PopulationSize : 1);
-    const std::uint64_t rowsPerUnit = std::max<std::uint64_t>(1, rowsPerRun * shard_.RunsPerUnit());
-    unitsPerChunk_ = std::max<std::uint64_t>(1, kRowsPerChunk / rowsPerUnit);
-    chunks_ = (shard_.Units() + unitsPerChunk_ - 1) / unitsPerChunk_;
+    runsPerChunk_ =
+        std::max<std::uint64_t>(1, kRowsPerChunk / std::max<std::uint64_t>(1, rowsPerRun));
+    chunks_ = (shard_.Runs() + runsPerChunk_ - 1) / runsPerChunk_;
   }
 
   const TSweep& Sweep() const { return sweep_; }
   const TShard& Shard() const { return shard_; }
   std::uint64_t Chunks() const { return chunks_; }
   std::uint64_t RunsOfChunk(std::uint64_t c) const {
-    const std::uint64_t first = c * unitsPerChunk_;
-    return (std::min(first + unitsPerChunk_, shard_.Units()) - first) * shard_.RunsPerUnit();
+    const std::uint64_t first = c * runsPerChunk_;
+    return std::min(first + runsPerChunk_, shard_.Runs()) - first;
   }
 
   // The i-th run of chunk c.
   std::uint64_t RunOf(std::uint64_t c, std::uint64_t i) const {
-    const std::uint64_t perUnit = shard_.RunsPerUnit();
-    return shard_.FirstRun(c * unitsPerChunk_ + i / perUnit) + i % perUnit;
+    return shard_.RunAt(c * runsPerChunk_ + i);
   }
 
   void Work() {
@@ -126,48 +125,45 @@ class TSweepRun {
 
  private:
   void Fill(std::uint64_t c, TChunk& chunk) {
-    const std::uint64_t firstUnit = c * unitsPerChunk_;
-    const std::uint64_t endUnit = std::min(firstUnit + unitsPerChunk_, shard_.Units());
+    const std::uint64_t runs = RunsOfChunk(c);
     std::string prefix;
-    for (std::uint64_t u = firstUnit; u < endUnit; ++u) {
-      for (std::uint64_t r = 0; r < shard_.RunsPerUnit(); ++r) {
-        if (stop_.load(std::memory_order_relaxed)) return;
-        const std::uint64_t run = shard_.FirstRun(u) + r;
-        const TConfig config = sweep_.ConfigAt(run / sweep_.Repeats());
-        prefix.clear();
-        AppendInt(prefix, static_cast<std::int64_t>(run));
-        for (std::int64_t v : {config.Min, config.Max, config.Officers, config.CaughtChange,
-                               config.NotCaughtChange}) {
-          prefix += ',';
-          AppendInt(prefix, v);
-        }
+    for (std::uint64_t i = 0; i < runs; ++i) {
+      if (stop_.load(std::memory_order_relaxed)) return;
+      const std::uint64_t run = RunOf(c, i);
+      const TConfig config = sweep_.ConfigAt(run / sweep_.Repeats());
+      prefix.clear();
+      AppendInt(prefix, static_cast<std::int64_t>(run));
+      for (std::int64_t v :
+           {config.Min, config.Max, config.Officers, config.CaughtChange, config.NotCaughtChange}) {
         prefix += ',';
-        AppendInt(prefix, static_cast<std::int64_t>(run % sweep_.Repeats()));
-        prefix += ',';
-        PlayRun(config, sweep_.SourceOfRun(run), o_.Periods,
-                [&](std::int32_t period, const TProbationModel& model, const TPeriodStats& s) {
-                  if (aggregate_) chunk.Stats.push_back(s);
-                  if (o_.Aggregate) return;
-                  if (o_.Cells) {
-                    AppendCells(chunk.Text, prefix, period, model);
-                    return;
-                  }
-                  std::string& out = chunk.Text;
-                  out += prefix;
-                  AppendInt(out, period);
-                  out += ',';
-                  AppendInt(out, s.Violated);
-                  out += ',';
-                  AppendInt(out, s.Caught);
-                  out += ',';
-                  AppendCentis(out, s.ProbSum);
-                  out += ',';
-                  AppendInt(out, s.MinProb);
-                  out += ',';
-                  AppendInt(out, s.MaxProb);
-                  out += '\n';
-                });
+        AppendInt(prefix, v);
       }
+      prefix += ',';
+      AppendInt(prefix, static_cast<std::int64_t>(run % sweep_.Repeats()));
+      prefix += ',';
+      PlayRun(config, sweep_.SourceOfRun(run), o_.Periods,
+              [&](std::int32_t period, const TProbationModel& model, const TPeriodStats& s) {
+                if (aggregate_) chunk.Stats.push_back(s);
+                if (o_.Aggregate) return;
+                if (o_.Cells) {
+                  AppendCells(chunk.Text, prefix, period, model);
+                  return;
+                }
+                std::string& out = chunk.Text;
+                out += prefix;
+                AppendInt(out, period);
+                out += ',';
+                AppendInt(out, s.Violated);
+                out += ',';
+                AppendInt(out, s.Caught);
+                out += ',';
+                AppendCentis(out, s.ProbSum);
+                out += ',';
+                AppendInt(out, s.MinProb);
+                out += ',';
+                AppendInt(out, s.MaxProb);
+                out += '\n';
+              });
     }
   }
 
@@ -192,7 +188,7 @@ class TSweepRun {
   TShard shard_;
   const std::atomic<bool>& stop_;
   bool aggregate_;
-  std::uint64_t unitsPerChunk_ = 1, chunks_ = 0;
+  std::uint64_t runsPerChunk_ = 1, chunks_ = 0;
 
   std::mutex mutex_;
   std::condition_variable ready_, slotFree_;
@@ -224,7 +220,7 @@ TSweepResult RunSweep(const TBatchOptions& options, int threads, TByteSink& sink
   } join{sweepRun, workers};
   for (int t = 0; t < threads; ++t) workers.emplace_back([&sweepRun] { sweepRun.Work(); });
 
-  const std::uint64_t runsInAll = sweepRun.Shard().Units() * sweepRun.Shard().RunsPerUnit();
+  const std::uint64_t runsInAll = sweepRun.Shard().Runs();
   std::uint64_t runsDone = 0;
   const auto report = [&] {
     if (progress) progress(runsDone, runsInAll);

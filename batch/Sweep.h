@@ -52,9 +52,11 @@ class TShard {
  public:
   TShard(const TSweep& sweep, const TBatchOptions& options);
   std::uint64_t Units() const { return units_; }
-  // The first run of the shard's j-th unit, and how many runs a unit holds.
-  std::uint64_t FirstRun(std::uint64_t j) const { return (index_ + j * count_) * runsPerUnit_; }
-  std::uint64_t RunsPerUnit() const { return runsPerUnit_; }
+  std::uint64_t Runs() const { return units_ * runsPerUnit_; }
+  // The shard's j-th run (0 <= j < Runs()), in increasing order of run.
+  std::uint64_t RunAt(std::uint64_t j) const {
+    return (index_ + j / runsPerUnit_ * count_) * runsPerUnit_ + j % runsPerUnit_;
+  }
 
  private:
   std::uint64_t index_, count_, runsPerUnit_, units_;
