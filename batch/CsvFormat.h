@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "PeriodStats.h"
+
 inline void AppendInt(std::string& out, std::int64_t value) {
   char buffer[24];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
@@ -37,4 +39,23 @@ inline void AppendFixed(std::string& out, double value) {
   }
   if (std::string_view(buffer, result.ptr) == "-0.0000") ++begin;
   out.append(begin, static_cast<const char*>(result.ptr));
+}
+
+// One row of the per-run output: the run's columns (prefix, ending in a comma), then the
+// period, violated, caught, and the mean, lowest and highest probability.
+inline void AppendPeriodRow(std::string& out, std::string_view prefix, std::int32_t period,
+                            const TPeriodStats& s) {
+  out += prefix;
+  AppendInt(out, period);
+  out += ',';
+  AppendInt(out, s.Violated);
+  out += ',';
+  AppendInt(out, s.Caught);
+  out += ',';
+  AppendCentis(out, s.ProbSum);
+  out += ',';
+  AppendInt(out, s.MinProb);
+  out += ',';
+  AppendInt(out, s.MaxProb);
+  out += '\n';
 }

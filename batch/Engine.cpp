@@ -1,4 +1,5 @@
-// Worker threads fill a ring of chunks; the calling thread writes them in order.
+// Worker threads fill a ring of chunks and the calling thread writes them in order; with one
+// thread the calling thread does both.
 #include "Engine.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ const char* const CellHeader =
 namespace {
 
 // A chunk is consecutive runs of the shard, about this many rows (one run at least).
-constexpr std::uint64_t kRowsPerChunk = 4096;
+constexpr std::uint64_t kRowsPerChunk = 1024;
 
 struct TChunk {
   std::string Text;
@@ -87,6 +88,13 @@ class TSweepRun {
     }
   }
 
+  // The chunk c filled by the calling thread: with one thread, no worker is started.
+  TChunk* FillHere(std::uint64_t c) {
+    TChunk& chunk = slots_[c % slots_.size()];
+    Fill(c, chunk);
+    return &chunk;
+  }
+
   // The chunk c for the writer, or nullptr once stopped. Waits at most about 0.1 s at a time,
   // calling idle() between waits.
   template <class Idle>
@@ -149,20 +157,7 @@ class TSweepRun {
                   AppendCells(chunk.Text, prefix, period, model);
                   return;
                 }
-                std::string& out = chunk.Text;
-                out += prefix;
-                AppendInt(out, period);
-                out += ',';
-                AppendInt(out, s.Violated);
-                out += ',';
-                AppendInt(out, s.Caught);
-                out += ',';
-                AppendCentis(out, s.ProbSum);
-                out += ',';
-                AppendInt(out, s.MinProb);
-                out += ',';
-                AppendInt(out, s.MaxProb);
-                out += '\n';
+                AppendPeriodRow(chunk.Text, prefix, period, s);
               });
     }
   }
@@ -218,7 +213,9 @@ TSweepResult RunSweep(const TBatchOptions& options, int threads, TByteSink& sink
       for (std::thread& t : workers) t.join();
     }
   } join{sweepRun, workers};
-  for (int t = 0; t < threads; ++t) workers.emplace_back([&sweepRun] { sweepRun.Work(); });
+  if (threads > 1) {
+    for (int t = 0; t < threads; ++t) workers.emplace_back([&sweepRun] { sweepRun.Work(); });
+  }
 
   const std::uint64_t runsInAll = sweepRun.Shard().Runs();
   std::uint64_t runsDone = 0;
@@ -228,7 +225,7 @@ TSweepResult RunSweep(const TBatchOptions& options, int threads, TByteSink& sink
   std::string aggregateText;
   TSweepResult result;
   for (std::uint64_t c = 0; c < sweepRun.Chunks(); ++c) {
-    TChunk* chunk = sweepRun.WaitFor(c, report);
+    TChunk* chunk = threads > 1 ? sweepRun.WaitFor(c, report) : sweepRun.FillHere(c);
     if (!chunk || stop.load()) {
       result.Interrupted = true;
       return result;

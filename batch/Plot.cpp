@@ -1,4 +1,8 @@
 // Drawing the chart: two panels sharing one scale, their axes, ticks and labels, and a legend.
+// GCC 12 at -O3 warns wrongly about std::string's operator+ on a literal (its bug 105329).
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 #include "Plot.h"
 
 #include <algorithm>

@@ -24,8 +24,9 @@ std::string TProgressBar::Line(std::uint64_t done, std::uint64_t all, double sec
   constexpr int kCells = 30;
   const double fraction = all == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(all);
   const int filled = static_cast<int>(fraction * kCells);
-  std::string line = "[" + std::string(filled, '#') + std::string(kCells - filled, '.') + "] ";
-  line += std::to_string(done) + "/" + std::to_string(all) + " runs";
+  std::string line(1, '[');
+  line.append(filled, '#').append(kCells - filled, '.').append("] ");
+  line.append(std::to_string(done)).append(1, '/').append(std::to_string(all)).append(" runs");
   const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
   char text[96];
   if (rate > 0) {
