@@ -60,7 +60,7 @@ TEST_F(BatchOutput, TheFileAppearsUnderItsNameOnlyWhenCommitted) {
 
 TEST_F(BatchOutput, AnOutputNotCommittedLeavesNothingAndKeepsAnEarlierFile) {
   const fs::path path = dir / "out.csv";
-  { std::ofstream(path) << "earlier\n"; }
+  { std::ofstream(path, std::ios::binary) << "earlier\n"; }
   {
     TOutputFile out("--output", path.string());
     out.Write(std::string(2 << 20, 'y'));
