@@ -10,6 +10,9 @@ class TProgressBar {
  public:
   // enabled: whether to draw at all (standard error is a terminal).
   TProgressBar(std::FILE* terminal, bool enabled);
+  ~TProgressBar() { Finish(); }  // an error message then starts on a clean line
+  TProgressBar(const TProgressBar&) = delete;
+  TProgressBar& operator=(const TProgressBar&) = delete;
   void Update(std::uint64_t done, std::uint64_t all);
   void Finish();
 

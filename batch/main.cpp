@@ -1,4 +1,5 @@
 // deterrence-batch: the model over sweeps of settings and repeats, to CSV and an SVG plot.
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -62,7 +63,10 @@ int main(int argc, char** argv) {
     if (result.Interrupted) {
       output.Discard();
       if (plot) plot->Discard();
-      std::fputs("deterrence-batch: interrupted; no file written\n", stderr);
+      std::fputs(options.Output.empty() && options.Plot.empty()
+                     ? "deterrence-batch: interrupted\n"
+                     : "deterrence-batch: interrupted; no file written\n",
+                 stderr);
       return 130;
     }
     if (plot) {
