@@ -20,7 +20,7 @@ constexpr double kTop = 100, kBottom = 600;  // the plot areas' vertical extent
 constexpr double kPanelLeft[2] = {110, 660};
 constexpr double kPanelWidth = 390;
 constexpr double kLegendLeft = 1085;
-constexpr int kLegendMax = 20;  // entries shown; the rest are counted
+constexpr std::size_t kLegendMax = 20;  // entries shown at most; the rest are counted
 const char* const kFont = "font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\"";
 // Okabe and Ito's colours, told apart with colour-blindness too; after them the lines dash.
 const char* const kColours[] = {"#0072B2", "#D55E00", "#009E73", "#CC79A7",
@@ -87,6 +87,28 @@ std::string Label(const TConfigSeries& s, const std::vector<TConfigSeries>& all)
     label += std::string(names[k]) + " " + std::to_string(mine[k]);
   }
   return label;
+}
+
+// The legend text in lines of about 28 characters, broken after a setting's comma.
+std::vector<std::string> LegendLines(const std::string& label) {
+  constexpr std::size_t kLine = 28;
+  std::vector<std::string> lines(1);
+  std::size_t begin = 0;
+  while (begin < label.size()) {
+    std::size_t end = label.find(", ", begin);
+    end = end == std::string::npos ? label.size() : end + 2;
+    const std::string part = label.substr(begin, end - begin);
+    if (!lines.back().empty() && lines.back().size() + part.size() > kLine + 2) {
+      lines.emplace_back();
+    }
+    lines.back() += part;
+    begin = end;
+  }
+  for (std::string& line : lines) {
+    if (line.size() >= 2 && line.compare(line.size() - 2, 2, ", ") == 0)
+      line.resize(line.size() - 1);
+  }
+  return lines;
 }
 
 struct TScale {
@@ -174,7 +196,11 @@ std::string PlotSvg(const std::vector<TConfigSeries>& series, std::int32_t perio
 
   // Wide enough for the longest legend text.
   std::size_t longest = 10;
-  for (const TConfigSeries& s : series) longest = std::max(longest, Label(s, series).size());
+  for (const TConfigSeries& s : series) {
+    for (const std::string& line : LegendLines(Label(s, series))) {
+      longest = std::max(longest, line.size());
+    }
+  }
   const double kWidth = std::max(1280.0, kLegendLeft + 56 + kCharWidth * longest + 20);
 
   std::string svg;
@@ -193,7 +219,8 @@ std::string PlotSvg(const std::vector<TConfigSeries>& series, std::int32_t perio
   Panel(svg, 0, "Violated", scale);
   Panel(svg, 1, "Caught", scale);
 
-  std::size_t index = 0;
+  std::size_t index = 0, shown = 0;
+  double legendY = kTop + 10;  // the next legend entry's first line
   for (const TConfigSeries& s : series) {
     const char* colour = kColours[index % kColourCount];
     const char* dash = kDashes[(index / kColourCount) % 3];
@@ -205,20 +232,26 @@ std::string PlotSvg(const std::vector<TConfigSeries>& series, std::int32_t perio
     svg += "</g>\n<g class=\"caught\">\n";
     Curves(svg, 1, s.CaughtMean, s.CaughtSd, scale, colour, dash);
     svg += "</g>\n";
-    if (index < kLegendMax) {
-      const double y = kTop + 10 + 34.0 * static_cast<double>(index);
+    const std::vector<std::string> lines = LegendLines(label);
+    if (index == shown && index < kLegendMax && legendY + 24.0 * lines.size() < kHeight - 40) {
+      const std::string y = Num(legendY);
       svg += "<g class=\"legend\"><line x1=\"" + Num(kLegendLeft) + "\" x2=\"" +
-             Num(kLegendLeft + 36) + "\" y1=\"" + Num(y) + "\" y2=\"" + Num(y) + "\" stroke=\"" +
-             colour + "\" stroke-width=\"5\"" + dash + "/><text x=\"" + Num(kLegendLeft + 46) +
-             "\" y=\"" + Num(y) + "\" dy=\"0.35em\" font-size=\"20\">" + Escape(label) +
-             "</text></g>\n";
+             Num(kLegendLeft + 36) + "\" y1=\"" + y + "\" y2=\"" + y + "\" stroke=\"" + colour +
+             "\" stroke-width=\"5\"" + dash + "/><text y=\"" + y + "\" font-size=\"20\">";
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        svg += "<tspan x=\"" + Num(kLegendLeft + 46) + "\" dy=\"" + (i == 0 ? "0.35em" : "1.2em") +
+               "\">" + Escape(lines[i]) + "</tspan>";
+      }
+      svg += "</text></g>\n";
+      legendY += 34.0 + 24.0 * static_cast<double>(lines.size() - 1);
+      ++shown;
     }
     svg += "</g>\n";
     ++index;
   }
-  if (series.size() > kLegendMax) {
-    svg += "<text x=\"" + Num(kLegendLeft) + "\" y=\"" + Num(kTop + 10 + 34.0 * kLegendMax) +
-           "\" dy=\"0.35em\" font-size=\"20\">and " + std::to_string(series.size() - kLegendMax) +
+  if (shown < series.size()) {
+    svg += "<text x=\"" + Num(kLegendLeft) + "\" y=\"" + Num(legendY) +
+           "\" dy=\"0.35em\" font-size=\"20\">and " + std::to_string(series.size() - shown) +
            " more</text>\n";
   }
   svg += "</svg>\n";

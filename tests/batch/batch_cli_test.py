@@ -132,7 +132,7 @@ class Batch(unittest.TestCase):
                 self.assertEqual(mean.count("L") + 1, 12, mean)  # one point per period
                 self.assertEqual(band.count("L") + 1, 24, band)  # up and back
             legend = s.find("%sg[@class='legend']/%stext" % (SVG, SVG))
-            self.assertEqual(legend.text, s.get("data-label"))
+            self.assertEqual(" ".join(legend.itertext()), s.get("data-label"))
         texts = [t.text for t in root.iter(SVG + "text")]
         for label in ("Violated", "Caught", "Period", "Probationers (of 100)"):
             self.assertIn(label, texts)
