@@ -370,6 +370,32 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual(self.program.proc.stderr.read(), "")
 
 
+    def test_window_destroyed_by_another_client_ends_the_program_quietly(self):
+        self.program.click_and_wait_for_board(RESET)
+        self.display.run("xdotool", "windowclose", str(self.program.window))
+        self.assertEqual(self.program.proc.wait(10), 0)
+        self.assertEqual(self.program.proc.stdout.read(), "")
+        self.assertEqual(self.program.proc.stderr.read(), "")
+
+    def test_number_pasted_with_a_line_break_is_kept_up_to_the_break(self):
+        """A cell copied from a spreadsheet: the number and a line break on the clipboard."""
+        self.program.click_and_wait_for_board(RESET)
+        # xclip serves the clipboard until one paste has taken it.
+        owner = subprocess.Popen(["xclip", "-selection", "clipboard", "-loops", "1"],
+                                 env=self.display.env, stdin=subprocess.PIPE)
+        owner.communicate(b"10\r\n", timeout=10)
+        self.program.click(CAUGHT_FIELD)
+        self.display.run("xdotool", "key", "ctrl+a")
+        self.display.run("xdotool", "key", "ctrl+v")
+        owner.wait(10)
+        self.program.settle()
+        self.program.click_and_wait_for_board(RUN)
+        self.assertEqual(self.display.run("xdotool", "search", "--onlyvisible", "--name",
+                                          "^Deterrence$", check=False).stdout.strip(), "",
+                         "the pasted text opened the error box")
+        assert_worked_period(self, self.program.capture())
+
+
 class ErrorAtStartUp(unittest.TestCase):
     """A window that cannot be created: the error is shown, and the exit status says so."""
 
