@@ -2,17 +2,11 @@
 #pragma once
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "OptionError.h"
 #include "ValueList.h"
-
-// A fault in the command line; the message names the option and the text given.
-class TOptionError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // The most runs one sweep may hold: a run's index and the seed share one 64-bit word (see
 // Sweep.h).

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "Options.h"
+#include "OptionError.h"
 #include "vcl/SysUtils.h"
 
 void TValueList::Append(std::int64_t start, std::int64_t step, std::uint64_t count) {
