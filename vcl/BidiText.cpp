@@ -2,6 +2,7 @@
 #include "BidiText.h"
 
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -52,6 +53,22 @@ String IsolateParagraph(std::string_view piece) {
 }
 
 }  // namespace
+
+String BoundQuotedText(const String& message) {
+  const std::size_t first = message.find('\'');
+  const std::size_t last = message.rfind('\'');
+  if (first == String::npos || first == last) return message;
+  // The byte offsets where the quoted text's characters start (UTF-8 lead bytes).
+  std::vector<std::size_t> starts;
+  for (std::size_t i = first + 1; i < last; ++i) {
+    if ((static_cast<unsigned char>(message[i]) & 0xC0) != 0x80) starts.push_back(i);
+  }
+  if (starts.size() <= MaxQuotedInBox) return message;
+  const std::size_t keep = (MaxQuotedInBox - 1) / 2;  // characters kept at each end
+  const std::size_t headEnd = starts[keep];
+  const std::size_t tailStart = starts[starts.size() - keep];
+  return message.substr(0, headEnd) + "\xE2\x80\xA6" + message.substr(tailStart);
+}
 
 String IsolateQuotedText(const String& message) {
   const std::size_t first = message.find('\'');

@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cstdio>
 
+#include "BidiText.h"
+
 TForm::TForm(TComponent* AOwner)
     : TWinControl(AOwner),
       Caption("", ChangeHook()),
@@ -152,12 +154,16 @@ void TApplication::ShowException(const Exception* E) {
   String text = E ? E->Message : String();
   if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
   if (initialized_) {
-    widgetSet_->ShowErrorBox(text, Title);
+    widgetSet_->ShowErrorBox(BoxMessageFor(text), Title);
   } else {
     // Without a display the message can only go to standard error, as one line.
     const String line = Title + ": " + text + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
   }
+}
+
+TBoxMessage BoxMessageFor(const String& text) {
+  return {IsolateQuotedText(BoundQuotedText(text)), text};
 }
 
 void SafeCall(TObject* sender, const std::function<void()>& action) {

@@ -1,5 +1,7 @@
 // The boundary between the class library and a toolkit: peers for controls, the event loop
-// and the error box. The core calls only this; a widgetset library implements it.
+// and the error box. The core calls only this; a widgetset library implements it. What a
+// widgetset must do is written in WidgetSetContract.md, each rule with the conformance test
+// (tests/vcl/conformance/) that checks it.
 #pragma once
 #include <memory>
 
@@ -7,6 +9,17 @@
 
 class TControl;
 class TForm;
+
+// The error box's message as the core hands it to every widgetset, already made safe, so that
+// no widgetset can forget it.
+struct TBoxMessage {
+  // What the box shows: the quoted text isolated from the words around it
+  // (IsolateQuotedText), so that direction controls typed into a field reorder nothing else.
+  String Shown;
+  // The message as given, for what reads it out rather than lays it out (assistive
+  // technology).
+  String Plain;
+};
 
 // The toolkit object that shows one control.
 class TControlPeer {
@@ -32,8 +45,8 @@ class TWidgetSet {
   virtual void RunLoop(TForm& mainForm) = 0;
   // Ends a running loop.
   virtual void Terminate() = 0;
-  // The modal error box: the text under the caption, an error icon and one OK button.
-  virtual void ShowErrorBox(const String& text, const String& caption) = 0;
+  // The modal error box: message.Shown under the caption, an error icon and one OK button.
+  virtual void ShowErrorBox(const TBoxMessage& message, const String& caption) = 0;
 };
 
 // Made by the one widgetset library the program links (vcl/headless, vcl/qt or vcl/win32).

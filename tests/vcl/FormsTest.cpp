@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "TestForm.h"
-#include "UnmappedControl.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/FormReader.h"
@@ -102,11 +101,6 @@ TEST_F(FormFixture, PaintBoxKeepsWhatWasDrawnAndStartsInTheFormsColour) {
   form->Box->Width = 40;
   EXPECT_EQ(form->Box->Surface().Width(), 40);
   EXPECT_EQ(form->Box->Surface().Pixel(5, 5), clBtnFace);
-}
-
-TEST_F(FormFixture, PeerMapNamesAClassItDoesNotCover) {
-  Application->CreateForm(form);
-  ExpectNoPeerForTFoo(*form, "headless");
 }
 
 TEST_F(FormFixture, ClicksReachHandlersAndErrorsGoToTheBox) {

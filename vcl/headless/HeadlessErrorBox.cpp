@@ -5,10 +5,10 @@ namespace {
 int boxesUp = 0;  // boxes shown and not yet closed (one inside another's whileUp counts too)
 }  // namespace
 
-void ShowHeadlessErrorBox(const String& text, const String& caption,
+void ShowHeadlessErrorBox(const TBoxMessage& message, const String& caption,
                           std::vector<THeadlessMessageBox>& boxes,
                           const std::function<void(const THeadlessMessageBox&)>& whileUp) {
-  boxes.push_back({text, caption});
+  boxes.push_back({message.Plain, message.Shown, caption});
   const THeadlessMessageBox shown = boxes.back();
   ++boxesUp;
   struct Close {

@@ -4,18 +4,19 @@
 #include <functional>
 #include <vector>
 
-#include "vcl/SysUtils.h"
+#include "vcl/WidgetSet.h"
 
 struct THeadlessMessageBox {
-  String Text;
+  String Text;   // the message as given
+  String Shown;  // what the box shows
   String Caption;
-  int Icons = 1;    // the error icon
-  int Buttons = 1;  // OK
+  String Icon = "error";
+  std::vector<String> Buttons{"OK"};
 };
 
 // Shows the box: it is added to boxes, then whileUp runs (if set) as a user looking at the
 // box would; then OK closes it.
-void ShowHeadlessErrorBox(const String& text, const String& caption,
+void ShowHeadlessErrorBox(const TBoxMessage& message, const String& caption,
                           std::vector<THeadlessMessageBox>& boxes,
                           const std::function<void(const THeadlessMessageBox&)>& whileUp);
 // Whether an error box is up now.

@@ -18,10 +18,10 @@ void THeadlessWidgetSet::RunLoop(TForm& mainForm) {
   }
 }
 
-void THeadlessWidgetSet::ShowErrorBox(const String& text, const String& caption) {
+void THeadlessWidgetSet::ShowErrorBox(const TBoxMessage& message, const String& caption) {
   const auto look = std::move(LookAtNextBox);
   LookAtNextBox = nullptr;
-  ShowHeadlessErrorBox(text, caption, MessageBoxes, look);
+  ShowHeadlessErrorBox(message, caption, MessageBoxes, look);
 }
 
 std::unique_ptr<TWidgetSet> CreateWidgetSet() { return std::make_unique<THeadlessWidgetSet>(); }

@@ -19,7 +19,7 @@ class THeadlessWidgetSet : public TWidgetSet {
   // none is left or the loop is ended.
   void RunLoop(TForm& mainForm) override;
   void Terminate() override { terminated_ = true; }
-  void ShowErrorBox(const String& text, const String& caption) override;
+  void ShowErrorBox(const TBoxMessage& message, const String& caption) override;
 
   // Queues an event for the loop.
   void Post(std::function<void()> action) { queue_.push_back(std::move(action)); }

@@ -18,8 +18,6 @@
 #include <cmath>
 #include <memory>
 
-#include "vcl/BidiText.h"
-
 namespace {
 
 // Room left around the box for the window manager's title bar and borders.
@@ -145,8 +143,8 @@ QAccessibleInterface* AccessibleOfErrorBox(const QString&, QObject* object) {
 
 }  // namespace
 
-void ShowQtErrorBox(const String& message, const String& caption, QWidget* owner) {
-  ErrorBox box(QString::fromStdString(message), QString::fromStdString(IsolateQuotedText(message)),
+void ShowQtErrorBox(const TBoxMessage& message, const String& caption, QWidget* owner) {
+  ErrorBox box(QString::fromStdString(message.Plain), QString::fromStdString(message.Shown),
                QString::fromStdString(caption), owner);
   box.exec();
 }

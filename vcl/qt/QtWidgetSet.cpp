@@ -93,8 +93,8 @@ void TQtWidgetSet::Terminate() {
   if (app_) QCoreApplication::quit();
 }
 
-void TQtWidgetSet::ShowErrorBox(const String& text, const String& caption) {
-  ShowQtErrorBox(text, caption, WidgetOf(Application->MainForm));
+void TQtWidgetSet::ShowErrorBox(const TBoxMessage& message, const String& caption) {
+  ShowQtErrorBox(message, caption, WidgetOf(Application->MainForm));
 }
 
 std::unique_ptr<TWidgetSet> CreateWidgetSet() { return std::make_unique<TQtWidgetSet>(); }

@@ -18,7 +18,7 @@ class TQtWidgetSet : public TWidgetSet {
   std::unique_ptr<TControlPeer> CreatePeer(TControl& control) override;
   void RunLoop(TForm& mainForm) override;
   void Terminate() override;
-  void ShowErrorBox(const String& text, const String& caption) override;
+  void ShowErrorBox(const TBoxMessage& message, const String& caption) override;
 
  private:
   TQtArguments arguments_;  // before app_, which keeps references to it

@@ -59,6 +59,8 @@ class TWin32Container : public TWin32Peer {
   virtual const TWin32Scale& Scale() const = 0;
   virtual HFONT Font() const = 0;
   virtual HBRUSH Background() const = 0;
+  // Which control a label names changed: the children's order follows it.
+  virtual void LabelsChanged() = 0;
 };
 
 // The window showing a control, or nullptr when it has no peer.
@@ -76,7 +78,7 @@ class TWin32ChildPeer : public TWin32Peer {
  protected:
   // The size the window takes: the control's, scaled. (A label may size itself instead.)
   virtual SIZE Extent() const;
-  const TWin32Container& Form() const { return form_; }
+  TWin32Container& Form() const { return form_; }
   TControl& Control() const { return control_; }
 
  private:

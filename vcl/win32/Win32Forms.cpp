@@ -178,6 +178,10 @@ void TWin32FormPeer::FirstShow() {
   }
 }
 
+void TWin32FormPeer::LabelsChanged() {
+  if (shownOnce_) SetZOrder();
+}
+
 void TWin32FormPeer::SetZOrder() {
   // The dialog manager's Tab visits the controls in z-order, and accessibility tools name
   // an edit or track bar by the label just before it in z-order. So: each focusable control

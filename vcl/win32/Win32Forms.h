@@ -18,6 +18,7 @@ class TWin32FormPeer : public TWin32Container {
   const TWin32Scale& Scale() const override { return scale_; }
   HFONT Font() const override { return font_; }
   HBRUSH Background() const override { return background_; }
+  void LabelsChanged() override;
 
   // Keys the form handles for any of its controls: Enter and Escape for a Default or
   // Cancel button. True when the key was used.

@@ -89,6 +89,10 @@ class LabelPeer : public TWin32ChildPeer {
   void Changed() override {
     SetText(label_.Caption());
     TWin32ChildPeer::Changed();
+    if (named_ != label_.FocusControl()) {
+      named_ = label_.FocusControl();
+      Form().LabelsChanged();
+    }
   }
 
  protected:
@@ -107,6 +111,7 @@ class LabelPeer : public TWin32ChildPeer {
 
  private:
   TLabel& label_;
+  const TControl* named_ = nullptr;  // the FocusControl the z-order was last told of
 };
 
 }  // namespace

@@ -82,10 +82,10 @@ void TWin32WidgetSet::Terminate() {
   if (running_) PostQuitMessage(0);
 }
 
-void TWin32WidgetSet::ShowErrorBox(const String& text, const String& caption) {
+void TWin32WidgetSet::ShowErrorBox(const TBoxMessage& message, const String& caption) {
   HWND owner = WindowOf(Application ? Application->MainForm : nullptr);
   if (owner && !IsWindowVisible(owner)) owner = nullptr;
-  ShowWin32ErrorBox(text, caption, owner);
+  ShowWin32ErrorBox(message.Shown, caption, owner);
 }
 
 std::unique_ptr<TWidgetSet> CreateWidgetSet() { return std::make_unique<TWin32WidgetSet>(); }

@@ -32,7 +32,7 @@ class TWin32WidgetSet : public TWidgetSet {
   void RunLoop(TForm& mainForm) override;
   void Terminate() override;
   // MessageBoxW with the error icon and OK, owned by the main form's window when it has one.
-  void ShowErrorBox(const String& text, const String& caption) override;
+  void ShowErrorBox(const TBoxMessage& message, const String& caption) override;
 
  private:
   bool initialized_ = false;

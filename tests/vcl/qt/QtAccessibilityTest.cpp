@@ -159,7 +159,7 @@ TEST_F(QtFixture, ErrorBoxIsAnAlertThatFitsTheScreenWhateverTheText) {
     ASSERT_TRUE(seen.Shown) << what;
     EXPECT_EQ(role, QAccessible::AlertMessage) << what;
     EXPECT_EQ(description, message) << what;  // exactly the message
-    EXPECT_EQ(seen.Text.toStdString(), IsolateQuotedText(message)) << what;
+    EXPECT_EQ(seen.Text.toStdString(), BoxMessageFor(message).Shown) << what;
     EXPECT_TRUE(screen.contains(seen.Frame))
         << what << ": " << seen.Frame.width() << "x" << seen.Frame.height();
     EXPECT_TRUE(seen.Frame.contains(seen.Ok)) << what;

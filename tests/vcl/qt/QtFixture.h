@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "TestForm.h"
+#include "vcl/TestForm.h"
 #include "vcl/qt/QtControls.h"
 #include "vcl/qt/QtWidgetSet.h"
 

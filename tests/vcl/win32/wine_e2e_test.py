@@ -13,7 +13,7 @@ import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "app"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "app"))
 sys.dont_write_bytecode = True  # no compiled copy of the module below in the source tree
 # What the Linux build's end-to-end tests share (tests/app/desktop.py), and their Program
 # (tests/app/e2e_test.py): the same window, so the same places, oracles and tools.
@@ -201,7 +201,8 @@ class WineEndToEnd(unittest.TestCase):
                 eventually(lambda: self.assertEqual(probe(self.display, "box", ERROR_TITLE)[0],
                                                     ["boxes 1"]))
                 texts = [line[2] for line in probe(self.display, "box", ERROR_TITLE)[1:]]
-                self.assertIn("'%s' is not a valid integer value." % bad, texts)
+                # The quoted text in first-strong isolates (the core's IsolateQuotedText).
+                self.assertIn("'\u2068%s\u2069' is not a valid integer value." % bad, texts)
                 if field == "caught":
                     self.shoot("error-box.png", "root")
                 self.program.dismiss_box()

@@ -1,0 +1,249 @@
+// The conformance suite: what every widgetset must do (vcl/WidgetSetContract.md), checked
+// through the adapter of the widgetset this binary links. The same tests, by the same names,
+// run against every widgetset.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "WidgetSetAdapter.h"
+#include "vcl/BidiText.h"
+#include "vcl/TestForm.h"
+#include "vcl/UnmappedControl.h"
+
+namespace conformance {
+namespace {
+
+struct Conformance : ::testing::Test {
+  TApplication application;  // a fresh program for each test
+  std::unique_ptr<WidgetSetAdapter> ws;
+  TTestForm* form = nullptr;
+
+  void SetUp() override {
+    TTestForm::text = kTestDescription;
+    Application->Initialize();
+    ws = MakeAdapter();
+    Application->CreateForm(form);
+    form->Show();
+    ws->ProcessEvents();
+  }
+  void TearDown() override { delete form; }
+
+  // Moves the focus with Tab until it is on control (at most once round the form).
+  void FocusByTab(const TControl* control) {
+    for (int i = 0; i < 4 && ws->Focused(*form) != control; ++i) ws->PressKey(*form, Key::Tab);
+    ASSERT_EQ(ws->Focused(*form), control) << control->Name;
+  }
+};
+
+TEST_F(Conformance, ControlsAppearWithTheirDesignedGeometryCaptionsColoursAndFont) {
+  EXPECT_TRUE(ws->Visible(*form));
+  EXPECT_EQ(ws->Text(*form), "It's a #test form!");
+  EXPECT_EQ(ws->Bounds(*form), (Rect{10, 20, 240, 120}));  // poDesigned: at Left, Top
+  EXPECT_EQ(ws->FormColor(*form), clBtnFace);
+  EXPECT_EQ(ws->FormTextColor(*form), clWindowText);
+
+  EXPECT_EQ(ws->Bounds(*form->Box), (Rect{4, 6, 30, 20}));
+  EXPECT_EQ(ws->Bounds(*form->Slider), (Rect{40, 8, 150, 37}));
+  EXPECT_EQ(ws->TrackBar(*form->Slider), (Slider{0, 100, 95, 1, 2}));
+  EXPECT_EQ(ws->Bounds(*form->Field), (Rect{40, 50, 49, 21}));
+  EXPECT_EQ(ws->Text(*form->Field), "05");
+  EXPECT_EQ(ws->Bounds(*form->Go), (Rect{100, 50, 55, 25}));
+  EXPECT_EQ(ws->Text(*form->Go), "Go");
+  const Rect label = ws->Bounds(*form->Note);  // sized by its text: only its place is designed
+  EXPECT_EQ(std::pair(label.Left, label.Top), std::pair(40, 80));
+  EXPECT_EQ(ws->Text(*form->Note), "Two  spaces");  // both spaces, no mnemonic
+
+  for (const TControl* c : {static_cast<TControl*>(form->Field), static_cast<TControl*>(form->Go),
+                            static_cast<TControl*>(form->Note)}) {
+    EXPECT_TRUE(ws->Visible(*c)) << c->Name;
+    EXPECT_TRUE(ws->Enabled(*c)) << c->Name;
+    EXPECT_EQ(ws->FontName(*c), "Tahoma") << c->Name;
+    EXPECT_EQ(ws->FontPixelHeight(*c), 11) << c->Name;
+  }
+}
+
+TEST_F(Conformance, PropertyChangesReachTheToolkit) {
+  form->Caption = "Another caption";
+  form->Field->Text = "42";
+  form->Slider->SetPosition(150);  // the control pulls it into range
+  form->Go->Caption = "Stop";
+  form->Go->Enabled = false;
+  form->Note->Visible = false;
+  ws->ProcessEvents();
+  EXPECT_EQ(ws->Text(*form), "Another caption");
+  EXPECT_EQ(ws->Text(*form->Field), "42");
+  EXPECT_EQ(ws->TrackBar(*form->Slider).Position, 100);
+  EXPECT_EQ(ws->Text(*form->Go), "Stop");
+  EXPECT_FALSE(ws->Enabled(*form->Go));
+  EXPECT_FALSE(ws->Visible(*form->Note));
+  // Mirrored, not echoed back as the user's: the controls hold what the code set.
+  EXPECT_EQ(form->Field->Text(), "42");
+  EXPECT_EQ(form->Slider->Position(), 100);
+  // A new range moves the thumb with the position the control keeps.
+  form->Slider->SetMax(40);
+  ws->ProcessEvents();
+  EXPECT_EQ(form->Slider->Position(), 40);
+  EXPECT_EQ(ws->TrackBar(*form->Slider), (Slider{0, 40, 40, 1, 2}));
+}
+
+TEST_F(Conformance, TheUsersChangesReachTheControls) {
+  ws->Type(*form->Field, "17");
+  EXPECT_EQ(form->Field->Text(), "17");
+  EXPECT_EQ(ws->Text(*form->Field), "17");
+  ws->Drag(*form->Slider, 30);
+  EXPECT_EQ(form->Slider->Position(), 30);
+  EXPECT_EQ(ws->TrackBar(*form->Slider).Position, 30);
+  ws->Click(*form->Go);
+  EXPECT_EQ(form->clicks, 1);
+  EXPECT_EQ(form->sender, form->Go);
+}
+
+TEST_F(Conformance, TabVisitsTheControlsInTabOrder) {
+  EXPECT_EQ(ws->Focused(*form), form->Field);  // the first in the tab order has the focus
+  const TControl* expected[] = {form->Go, form->Slider, form->Field};
+  for (const TControl* next : expected) {
+    ws->PressKey(*form, Key::Tab);
+    EXPECT_EQ(ws->Focused(*form), next);
+  }
+}
+
+TEST_F(Conformance, EnterKeypadEnterAndSpaceClickTheFocusedButton) {
+  ws->PressKey(*form, Key::Enter);  // in the edit: nothing (the form has no Default button)
+  EXPECT_EQ(form->clicks, 0);
+  FocusByTab(form->Go);
+  int clicks = 0;
+  for (Key key : {Key::Enter, Key::KeypadEnter, Key::Space}) {
+    ws->PressKey(*form, key);
+    EXPECT_EQ(form->clicks, ++clicks) << "key " << static_cast<int>(key);
+  }
+}
+
+TEST_F(Conformance, TrackBarKeysStepAsThePlatformsDo) {
+  FocusByTab(form->Slider);
+  form->Slider->SetPosition(50);
+  ws->ProcessEvents();
+  const std::pair<Key, int> steps[] = {{Key::Right, 51}, {Key::Left, 50},   {Key::Up, 49},
+                                       {Key::Down, 50},  {Key::PageUp, 48}, {Key::PageDown, 50},
+                                       {Key::Home, 0},   {Key::End, 100}};
+  for (const auto& [key, position] : steps) {
+    ws->PressKey(*form, key);
+    EXPECT_EQ(form->Slider->Position(), position) << "key " << static_cast<int>(key);
+    EXPECT_EQ(ws->TrackBar(*form->Slider).Position, position) << "key " << static_cast<int>(key);
+  }
+}
+
+TEST_F(Conformance, EachLabelNamesItsFocusControl) {
+  EXPECT_EQ(ws->NamedBy(*form->Note), form->Field);
+  form->Note->SetFocusControl(form->Slider);
+  ws->ProcessEvents();
+  EXPECT_EQ(ws->NamedBy(*form->Note), form->Slider);
+}
+
+TEST_F(Conformance, PaintBoxShowsTheKeptSurfacePixelForPixelAlsoAfterBeingCovered) {
+  TCanvas& canvas = *form->Box->Canvas;
+  canvas.Brush->Color = clRed;
+  canvas.Rectangle(0, 0, 30, 20);
+  canvas.Brush->Color = clWhite;
+  canvas.Ellipse(5, 3, 25, 17);
+  const TPixelSurface& kept = form->Box->Surface();
+  std::vector<TColor> expected;
+  for (int y = 0; y < kept.Height(); ++y) {
+    for (int x = 0; x < kept.Width(); ++x) expected.push_back(kept.Pixel(x, y));
+  }
+  ASSERT_EQ(expected[10 * 30 + 2], clRed);  // the picture is not one colour
+  ws->ProcessEvents();
+  EXPECT_EQ(ws->ScreenPixels(*form->Box), expected);
+  ws->CoverAndUncover(*form);
+  ws->ProcessEvents();
+  EXPECT_EQ(ws->ScreenPixels(*form->Box), expected);
+}
+
+TEST_F(Conformance, ErrorBoxShowsCaptionIconMessageAndOneOkAndIsModal) {
+  ShownBox seen;
+  bool shown = false;
+  int clicksWhileUp = -1;
+  ws->OnNextErrorBox([&](const ShownBox& box) {
+    seen = box;
+    shown = true;
+    clicksWhileUp = form->clicks;
+  });
+  ws->Type(*form->Field, "fail");
+  ws->Drag(*form->Slider, 30);
+  ws->Click(*form->Go);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(seen.Caption, Application->Title);
+  EXPECT_TRUE(seen.ErrorIcon);
+  EXPECT_EQ(seen.Text, BoxMessageFor("'fail' is not a valid integer value.").Shown);
+  EXPECT_EQ(seen.Text, IsolateQuotedText("'fail' is not a valid integer value."));
+  EXPECT_EQ(seen.Buttons, std::vector<String>{"OK"});
+  EXPECT_FALSE(seen.FormTakesInput);
+  EXPECT_EQ(clicksWhileUp, 1);
+  // The failed click changed nothing the toolkit shows.
+  EXPECT_EQ(ws->Text(*form->Field), "fail");
+  EXPECT_EQ(ws->TrackBar(*form->Slider).Position, 30);
+  EXPECT_EQ(ws->Text(*form->Go), "Go");
+
+  // The loop goes on after the box: a later click is handled.
+  form->Field->Text = "5";
+  ws->Post([&] { ws->Click(*form->Go); });
+  ws->Post([&] { form->Close(); });
+  Application->Run();
+  EXPECT_EQ(form->clicks, 2);
+  EXPECT_FALSE(ws->Visible(*form));
+}
+
+TEST_F(Conformance, ErrorBoxShowsARightToLeftOverrideInsideTheQuotesOnly) {
+  const String message =
+      "'\xE2\x80\xAE"
+      "abc' is not a valid integer value.";
+  ShownBox seen;
+  ws->OnNextErrorBox([&](const ShownBox& box) { seen = box; });
+  const Exception e(message);
+  Application->ShowException(&e);
+  EXPECT_EQ(seen.Text, IsolateQuotedText(message));
+  EXPECT_NE(seen.Text, message);
+}
+
+TEST_F(Conformance, ErrorBoxWithALongTextStaysOnTheScreenWithOkReachable) {
+  if (!ws->HasScreen()) GTEST_SKIP() << "the " << ws->Name() << " widgetset has no screen";
+  String quoted;
+  while (quoted.size() < 10000) quoted += "0123456789 abcdefghij ";
+  ShownBox seen;
+  bool shown = false;
+  ws->OnNextErrorBox([&](const ShownBox& box) {
+    seen = box;
+    shown = true;
+  });
+  const Exception e("'" + quoted + "' is not a valid integer value.");
+  Application->ShowException(&e);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(seen.Text, BoxMessageFor(e.Message).Shown);
+  EXPECT_TRUE(seen.FitsWorkArea);
+  EXPECT_TRUE(seen.OkReachable);
+}
+
+TEST_F(Conformance, TerminateEndsTheLoop) {
+  bool ran = false;
+  ws->Post([&] {
+    ran = true;
+    Application->Terminate();
+  });
+  Application->Run();  // returns: a loop that went on would never end the test
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(form->clicks, 0);
+}
+
+TEST_F(Conformance, ClosingTheMainFormEndsTheLoop) {
+  ws->Post([&] { ws->Click(*form->Go); });
+  ws->Post([&] { form->Close(); });
+  Application->Run();
+  EXPECT_EQ(form->clicks, 1);
+  EXPECT_FALSE(form->Visible());
+  EXPECT_FALSE(ws->Visible(*form));
+}
+
+TEST_F(Conformance, PeerMapNamesAClassItDoesNotCover) { ExpectNoPeerForTFoo(*form, ws->Name()); }
+
+}  // namespace
+}  // namespace conformance
