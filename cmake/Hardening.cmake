@@ -3,10 +3,12 @@
 # executables. Included before the targets are made, so it reaches all of them.
 #
 # A Windows build needs none of these flags: its linker turns on ASLR, DEP and high-entropy
-# addresses by default, and stack protection there is the toolchain's own choice.
+# addresses by default, and stack protection there is the toolchain's own choice. Nor does
+# WebAssembly: its code is not in memory the program can write, calls and returns cannot be
+# redirected, and emscripten's libc has no stack protector guard to link against.
 
 option(DETERRENCE_HARDENING "Build with Debian's hardening flags" ON)
-if(NOT DETERRENCE_HARDENING OR WIN32 OR APPLE)
+if(NOT DETERRENCE_HARDENING OR WIN32 OR APPLE OR EMSCRIPTEN)
   return()
 endif()
 
