@@ -10,13 +10,11 @@ find_program(RSVG_CONVERT rsvg-convert REQUIRED)  # Debian: librsvg2-bin
 find_file(DETERRENCE_TAHOMA tahoma.ttf PATHS /usr/share/wine/fonts /usr/share/fonts/truetype/wine
           REQUIRED NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)  # Debian: fonts-wine
 
-set(DETERRENCE_WEB_SOURCE ${CMAKE_CURRENT_LIST_DIR})
-
 function(deterrence_web_page target folder)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${folder})
   set(PAGE_PROGRAM ${target})
   foreach(file index.html manifest.webmanifest service-worker.js)
-    configure_file(${DETERRENCE_WEB_SOURCE}/${file}.in ${folder}/${file} @ONLY)
+    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${file}.in ${folder}/${file} @ONLY)
   endforeach()
   set(svg ${PROJECT_SOURCE_DIR}/app/icons/deterrence.svg)
   add_custom_command(

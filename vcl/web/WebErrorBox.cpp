@@ -28,9 +28,14 @@ val Element(const char* tag, const char* className) {
 }
 
 // clang-format off
-// A closed box leaves the page. (Plain JavaScript: it must work after main has returned.)
-EM_JS(void, WebRemoveWhenClosed, (emscripten::EM_VAL dialog), {
+// A click beside the box (on the backdrop, whose events go to the box itself) leaves the
+// focus where it was, as with a desktop box; a closed box leaves the page. (Plain
+// JavaScript: it must work after main has returned.)
+EM_JS(void, WebKeepModal, (emscripten::EM_VAL dialog), {
   var box = Emval.toValue(dialog);
+  box.addEventListener("mousedown", function(event) {
+    if (event.target === box) event.preventDefault();
+  });
   box.addEventListener("close", function() { box.remove(); });
 });
 // clang-format on
@@ -68,7 +73,7 @@ void ShowWebErrorBox(const String& message, const String& caption) {
   dialog.call<void>("append", form);
 
   val::global("document")["body"].call<void>("append", dialog);
-  WebRemoveWhenClosed(dialog.as_handle());
+  WebKeepModal(dialog.as_handle());
   dialog.call<void>("showModal");
   ok.call<void>("focus");
 }
