@@ -24,19 +24,21 @@ async function boardOnScreen(page) {
   return decodePng(page, shot);
 }
 
-function decodePng(page, base64) {
-  return page.evaluate(async (data) => {
+// The PNG's pixels, each enlarged to scale x scale without smoothing.
+function decodePng(page, base64, scale = 1) {
+  return page.evaluate(async (data, scale) => {
     const image = new Image();
     image.src = "data:image/png;base64," + data;
     await image.decode();
-    const canvas = new OffscreenCanvas(image.width, image.height);
+    const canvas = new OffscreenCanvas(image.width * scale, image.height * scale);
     const context = canvas.getContext("2d");
-    context.drawImage(image, 0, 0);
-    const pixels = context.getImageData(0, 0, image.width, image.height).data;
+    context.imageSmoothingEnabled = false;
+    context.drawImage(image, 0, 0, canvas.width, canvas.height);
+    const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
     const digest = await crypto.subtle.digest("SHA-256", pixels);
-    return { width: image.width, height: image.height,
+    return { width: canvas.width, height: canvas.height,
       sha: Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, "0")).join("") };
-  }, base64);
+  }, base64, scale);
 }
 
 async function setText(page, id, text) {
@@ -80,6 +82,23 @@ describe("the page", () => {
         .then((d) => Array.from(new Uint8Array(d), (b) => b.toString(16).padStart(2, "0")).join("")));
     assert.equal(canvas, golden.sha);
     await page.close();
+  });
+
+  test("on a high-DPI screen each board pixel covers whole device pixels", async () => {
+    for (const [ratio, scale] of [[2, 2], [3, 3]]) {
+      const page = await open(chromium.browser, server.url);
+      await page.setViewport({ width: 800, height: 600, deviceScaleFactor: ratio });
+      await page.click("#ButtonReset");
+      await page.click("#ButtonRun");
+      await page.evaluate(() => new Promise(requestAnimationFrame));
+      // The canvas's box in device pixels, captured at the screen's own resolution.
+      const box = await (await page.$("#PaintBox1")).boundingBox();
+      assert.equal(box.width * ratio, 350 * scale, `ratio ${ratio}`);
+      const shot = await page.screenshot({ clip: box, encoding: "base64" });
+      assert.deepEqual(await decodePng(page, shot), await decodePng(page, workedBoard, scale),
+        `ratio ${ratio}`);
+      await page.close();
+    }
   });
 
   test("a bad text in each field opens one box naming it and leaves the board as it was", async () => {
