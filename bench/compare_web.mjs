@@ -9,7 +9,8 @@
 //          new board (the median of the round's clicks).
 // Prints the median of the per-round ratios with their quartiles, the medians of the times,
 // and the transferred (gzip -9) size of each page's WebAssembly and JavaScript.
-// Usage: bench/compare_web.mjs [--rounds N] [--clicks N]   (after the web preset's build)
+// Usage: bench/compare_web.mjs [--rounds N] [--clicks N] [--page FOLDER]
+// (after the web preset's build; FOLDER is the program's page, build-web/web by default)
 import { readFileSync } from "node:fs";
 import { gzipSync } from "node:zlib";
 import { cpus, loadavg } from "node:os";
@@ -20,9 +21,9 @@ import { launch, serve } from "../tests/app/browser.mjs";
 const root = join(dirname(fileURLToPath(import.meta.url)), "..");
 const option = (name, fallback) => {
   const at = process.argv.indexOf(name);
-  return at < 0 ? fallback : Number(process.argv[at + 1]);
+  return at < 0 ? fallback : process.argv[at + 1];
 };
-const rounds = option("--rounds", 15), clicks = option("--clicks", 20);
+const rounds = Number(option("--rounds", 15)), clicks = Number(option("--clicks", 20));
 
 // Counts frames and notes in which frame the board canvas was last put: one put inside a
 // frame's callbacks shows in that frame, one outside in the next.
@@ -82,7 +83,7 @@ async function measure(browser, url) {
 }
 
 const gzip = (files) => files.reduce((n, f) => n + gzipSync(readFileSync(f), { level: 9 }).length, 0);
-const web = join(root, "build-web/web"), peerFolder = join(root, "build-web/bench/web");
+const web = option("--page", join(root, "build-web/web")), peerFolder = join(root, "build-web/bench/web");
 const programBytes = gzip([join(web, "Deterrence.js"), join(web, "Deterrence.wasm")]);
 const peerBytes = gzip(["peer_model.js", "peer_model.wasm", "peer.js"].map((f) => join(peerFolder, f)));
 

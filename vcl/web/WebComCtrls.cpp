@@ -38,9 +38,9 @@ class TrackBarPeer : public TWebPeer {
     input.set("max", bar_.Max());
     if (input["valueAsNumber"].as<int>() != bar_.Position()) input.set("value", bar_.Position());
     input.set("tabIndex", bar_.TabStop() ? 0 : -1);
-    input["style"].set("writingMode", std::string(bar_.Orientation() == trVertical
-                                                      ? "vertical-lr"
-                                                      : "horizontal-tb"));
+    input["style"].set(
+        "writingMode",
+        std::string(bar_.Orientation() == trVertical ? "vertical-lr" : "horizontal-tb"));
     SetTicks();
   }
 
@@ -67,7 +67,8 @@ class TrackBarPeer : public TWebPeer {
       return;
     }
     event.call<void>("preventDefault");
-    bar_.PositionFromPeer(static_cast<int>(std::clamp<long long>(position, bar_.Min(), bar_.Max())));
+    bar_.PositionFromPeer(
+        static_cast<int>(std::clamp<long long>(position, bar_.Min(), bar_.Max())));
     Element().set("value", bar_.Position());
   }
 
@@ -81,7 +82,8 @@ class TrackBarPeer : public TWebPeer {
     ticks_.set("textContent", std::string());
     if (bar_.Frequency() <= 0) return;
     for (long long at = bar_.Min(); at <= bar_.Max(); at += bar_.Frequency()) AddTick(at);
-    if ((static_cast<long long>(bar_.Max()) - bar_.Min()) % bar_.Frequency() != 0) AddTick(bar_.Max());
+    if ((static_cast<long long>(bar_.Max()) - bar_.Min()) % bar_.Frequency() != 0)
+      AddTick(bar_.Max());
   }
 
   void AddTick(long long at) {

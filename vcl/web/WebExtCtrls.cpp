@@ -69,8 +69,7 @@ class PaintBoxPeer : public TWebPeer {
     val bytes = val::global("Uint8ClampedArray")
                     .new_(val(emscripten::typed_memory_view(rgba_.size(), rgba_.data())));
     val image = val::global("ImageData").new_(bytes, s.Width(), s.Height());
-    canvas.call<val>("getContext", std::string("2d"))
-        .call<void>("putImageData", image, 0, 0);
+    canvas.call<val>("getContext", std::string("2d")).call<void>("putImageData", image, 0, 0);
   }
 
   TPaintBox& box_;
