@@ -16,6 +16,7 @@
 #include "model/ProbationModel.h"
 #include "ui/GridView.h"
 #include "ui/Unit1.h"
+#include "vcl/qt/QtControls.h"
 #include "vcl/qt/QtWidgetSet.h"
 
 namespace {
@@ -50,9 +51,9 @@ struct TQtScene {
   TRandomSource StartSource{};
 
   bool Build() {
-    QWidget* box = TQtWidgetSet::WidgetOf(*Form1->PaintBox1);
-    Run = qobject_cast<QPushButton*>(TQtWidgetSet::WidgetOf(*Form1->ButtonRun));
-    auto* reset = qobject_cast<QPushButton*>(TQtWidgetSet::WidgetOf(*Form1->ButtonReset));
+    QWidget* box = WidgetOf(Form1->PaintBox1);
+    Run = qobject_cast<QPushButton*>(WidgetOf(Form1->ButtonRun));
+    auto* reset = qobject_cast<QPushButton*>(WidgetOf(Form1->ButtonReset));
     if (!box || !Run || !reset) return false;
     box->installEventFilter(&BoxPaints);
     Peer.Board()->installEventFilter(&PeerPaints);

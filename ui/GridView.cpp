@@ -5,8 +5,6 @@
 #include <charconv>
 #include <iterator>
 
-#include "Unit1.h"
-
 void DrawGrid(const TProbationModel& model, TCanvas& canvas) {
   for (int c = 0; c < 10; ++c) {
     for (int r = 0; r < 10; ++r) {
@@ -67,13 +65,4 @@ String BoardDescription(const TProbationModel& model) {
   String text;
   WriteBoardDescription(model, text);
   return text;
-}
-
-void DrawGrid() {
-  DrawGrid(ProbationModel, *Form1->PaintBox1->Canvas);
-  // Written into one kept buffer, then copied into the property's own: once both are large
-  // enough, a period takes no memory for its description.
-  static String description;
-  WriteBoardDescription(ProbationModel, description);
-  Form1->PaintBox1->AccessibleDescription = description;
 }

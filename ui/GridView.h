@@ -23,7 +23,3 @@ String BoardDescription(const TProbationModel& model);
 // The same written into text, whose buffer is reused: no memory is taken once it is large
 // enough.
 void WriteBoardDescription(const TProbationModel& model, String& text);
-
-// The board of ProbationModel on the main form's paint box; the paint box's accessible
-// description then tells what it shows.
-void DrawGrid();

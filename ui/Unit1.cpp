@@ -46,3 +46,12 @@ void TForm1::ButtonResetClick(TObject*) {
   ResetModel(minProb, maxProb);
   DrawGrid();
 }
+
+void DrawGrid() {
+  DrawGrid(ProbationModel, *Form1->PaintBox1->Canvas);
+  // Written into one kept buffer, then copied into the property's own: once both are large
+  // enough, a period takes no memory for its description.
+  static String description;
+  WriteBoardDescription(ProbationModel, description);
+  Form1->PaintBox1->AccessibleDescription = description;
+}

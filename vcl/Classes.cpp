@@ -18,13 +18,6 @@ TComponent::~TComponent() {
   }
 }
 
-std::vector<TComponent*> TComponent::ReleaseComponents() {
-  std::vector<TComponent*> released;
-  released.swap(components_);
-  for (TComponent* c : released) c->owner_ = nullptr;
-  return released;
-}
-
 TComponent* TComponent::FindComponent(const String& name) const {
   for (TComponent* c : components_) {
     if (c->Name == name) return c;

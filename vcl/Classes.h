@@ -98,8 +98,6 @@ class TComponent : public TObject {
   String Name;
 
  protected:
-  // Gives up ownership of every owned component without destroying it.
-  std::vector<TComponent*> ReleaseComponents();
   // A component owned by this one is being destroyed (its own destructor has already run,
   // so only its address may be used). Passed on to every other owned component, so that
   // one referring to it (a label's FocusControl) lets go.

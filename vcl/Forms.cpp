@@ -154,9 +154,7 @@ void TApplication::ShowException(const Exception* E) {
   if (initialized_) {
     widgetSet_->ShowErrorBox(text, Title);
   } else {
-    // Without a display the message can only go to standard error.
-    // (Through stdio rather than iostreams, whose start-up alone costs every run of the
-    // program about 300 kB of resident memory.)
+    // Without a display the message can only go to standard error, as one line.
     const String line = Title + ": " + text + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
   }

@@ -2,11 +2,9 @@
 #include "Graphics.h"
 
 #include <algorithm>
-#include <compare>
 #include <cstdint>
-#include <cstdlib>
 #include <stdexcept>
-#include <utility>
+#include <string>
 
 namespace {
 
@@ -50,63 +48,43 @@ void PaintSpan(TPixelSurface& surface, Coord x1, Coord x2, Coord y, std::uint32_
   std::fill(row + x1, row + x2, word);
 }
 
-// A product of two 64-bit numbers, exact in 128 bits (High, Low), worked out over 32-bit
-// halves: C++ has no 128-bit integer that every compiler knows.
-struct Wide {
-  std::uint64_t High, Low;
-  auto operator<=>(const Wide&) const = default;
-};
-
-Wide Multiply(std::uint64_t a, std::uint64_t b) {
-  if ((a | b) >> 32 == 0) return {0, a * b};  // both below 2^32: the product fits in 64 bits
-  const std::uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
-  const std::uint64_t b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
-  const std::uint64_t low = a0 * b0, crossA = a1 * b0, crossB = a0 * b1;
-  // The middle 32-bit column and what it carries: at most 3 * (2^32 - 1), no overflow.
-  const std::uint64_t middle = (low >> 32) + (crossA & 0xFFFFFFFFu) + (crossB & 0xFFFFFFFFu);
-  return {a1 * b1 + (crossA >> 32) + (crossB >> 32) + (middle >> 32),
-          (middle << 32) | (low & 0xFFFFFFFFu)};
-}
-
 // The ellipse inscribed in a box of W x H pixels, judged at pixel centres. With
 //   dx = 2i + 1 - W,  dy = 2j + 1 - H
 // (twice the offset of the centre of the box's pixel (i, j) from the box's centre), the
 // pixel is inside iff
-//   dx^2 H^2 + dy^2 W^2 <= W^2 H^2,  that is  (|dx| H)^2 <= W^2 (H^2 - dy^2).
-// W and H are below 2^32 and |dx| < W, |dy| < H, so each factor fits in 64 bits and each
-// side is one exact 128-bit product: the rule is exact for every box an int can give.
+//   dx^2 H^2 + dy^2 W^2 <= W^2 H^2.
+// With W, H <= MaxEllipseSide = 2^15, |dx| < W and |dy| < H, each side is below 2^61: exact
+// in 64 bits.
 class InscribedEllipse {
  public:
-  InscribedEllipse(Coord width, Coord height)
-      : w_(static_cast<std::uint64_t>(width)), h_(static_cast<std::uint64_t>(height)) {}
+  InscribedEllipse(Coord width, Coord height) : w_(width), h_(height) {}
 
   // Row j is inside from column Indent(j) up to but not including W - Indent(j). A row
   // with no pixel inside, or outside the box, has Indent(j) * 2 >= W.
   Coord Indent(Coord j) const {
-    if (j < 0 || j >= static_cast<Coord>(h_)) return static_cast<Coord>(w_);
-    const auto dy = static_cast<std::uint64_t>(std::abs(2 * j + 1 - static_cast<Coord>(h_)));
-    const Wide limit = Multiply(w_ * w_, h_ * h_ - dy * dy);
-    const auto inside = [&](std::uint64_t i) {
-      const std::uint64_t dx = 2 * i + 1 > w_ ? 2 * i + 1 - w_ : w_ - (2 * i + 1);
-      return Multiply(dx * h_, dx * h_) <= limit;
+    if (j < 0 || j >= h_) return w_;
+    const Coord dy = 2 * j + 1 - h_;
+    const auto inside = [&](Coord i) {
+      const Coord dx = 2 * i + 1 - w_;
+      return dx * dx * h_ * h_ + dy * dy * w_ * w_ <= w_ * w_ * h_ * h_;
     };
     // Towards the middle column (W - 1) / 2 the columns go from outside to inside; the
     // row is symmetric, so the first inside column fixes both ends. Binary search for it:
     // it lies in first .. last, where last = middle + 1 stands for "none".
-    std::uint64_t first = 0, last = (w_ - 1) / 2 + 1;
+    Coord first = 0, last = (w_ - 1) / 2 + 1;
     while (first < last) {
-      const std::uint64_t mid = first + (last - first) / 2;
+      const Coord mid = first + (last - first) / 2;
       if (inside(mid)) {
         last = mid;
       } else {
         first = mid + 1;
       }
     }
-    return static_cast<Coord>(first);
+    return first;
   }
 
  private:
-  std::uint64_t w_, h_;
+  Coord w_, h_;  // 0 < w_, h_ <= MaxEllipseSide
 };
 
 }  // namespace
@@ -161,6 +139,11 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
   const bool pen = pen_.Style == psSolid, brush = brush_.Style == bsSolid;
   const std::uint32_t penWord = ToStored(pen_.Color), brushWord = ToStored(brush_.Color);
   const Coord w = b.Width(), h = b.Height();
+  if (w > MaxEllipseSide || h > MaxEllipseSide) {
+    throw std::out_of_range("TCanvas::Ellipse: a box of " + std::to_string(w) + " x " +
+                            std::to_string(h) + " pixels; at most " +
+                            std::to_string(MaxEllipseSide) + " on a side");
+  }
   if (w > 0 && h > 0) {
     const InscribedEllipse ellipse(w, h);
     // Box rows j, in the box's own coordinates, of the part on the surface.

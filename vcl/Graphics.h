@@ -69,8 +69,10 @@ class TCanvas {
   TCanvas& operator=(const TCanvas&) = delete;
 
   void Rectangle(int X1, int Y1, int X2, int Y2);
-  // The ellipse inscribed in the box: the pixels whose centres lie inside it.
+  // The ellipse inscribed in the box: the pixels whose centres lie inside it. A box wider or
+  // taller than MaxEllipseSide raises std::out_of_range and draws nothing.
   void Ellipse(int X1, int Y1, int X2, int Y2);
+  static constexpr int MaxEllipseSide = 1 << 15;
 
  private:
   TPen pen_;

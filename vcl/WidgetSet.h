@@ -36,5 +36,6 @@ class TWidgetSet {
   virtual void ShowErrorBox(const String& text, const String& caption) = 0;
 };
 
-// Made by whichever widgetset library the program links (headless or Qt).
+// Made by the one widgetset library the program links (vcl/headless, vcl/qt, vcl/win32 or
+// vcl/web).
 std::unique_ptr<TWidgetSet> CreateWidgetSet();

@@ -4,8 +4,21 @@
 #
 # Sets DETERRENCE_ICON_PNGS (the rendered files) and DETERRENCE_ICO (the .ico, built by the
 # target deterrence_ico: part of ALL on Windows, on demand elsewhere).
+#
+# The tools are needed only when a target that renders the icon is built: without them the
+# rest configures and builds, and the rendering fails saying what to install.
 
-find_program(RSVG_CONVERT rsvg-convert REQUIRED)  # Debian: librsvg2-bin
+# deterrence_tool_or_failure(<variable> <program> <Debian package>): the program's path, or a
+# command that fails naming the package.
+function(deterrence_tool_or_failure variable program package)
+  find_program(${variable} NAMES ${program} ${ARGN})
+  if(NOT ${variable})
+    set(${variable} ${CMAKE_COMMAND} -E echo "${program} is missing (Debian: ${package})"
+        COMMAND ${CMAKE_COMMAND} -E false PARENT_SCOPE)
+  endif()
+endfunction()
+
+deterrence_tool_or_failure(RSVG_CONVERT rsvg-convert librsvg2-bin)
 
 set(icon_source ${CMAKE_CURRENT_LIST_DIR})
 set(icon_output ${CMAKE_CURRENT_BINARY_DIR}/icons)
@@ -39,19 +52,15 @@ endif()
 
 # The Windows executable's icon resource, every size in one file (ImageMagick).
 set(DETERRENCE_ICO ${icon_output}/deterrence.ico)
-find_program(IMAGEMAGICK_CONVERT NAMES convert magick)
-if(IMAGEMAGICK_CONVERT)
-  add_custom_command(
-    OUTPUT ${DETERRENCE_ICO}
-    COMMAND ${IMAGEMAGICK_CONVERT} ${DETERRENCE_ICON_PNGS} ${DETERRENCE_ICO}
-    DEPENDS ${DETERRENCE_ICON_PNGS}
-    COMMENT "Building deterrence.ico"
-    VERBATIM)
-  if(WIN32)
-    add_custom_target(deterrence_ico ALL DEPENDS ${DETERRENCE_ICO})
-  else()
-    add_custom_target(deterrence_ico DEPENDS ${DETERRENCE_ICO})
-  endif()
-elseif(WIN32)
-  message(FATAL_ERROR "ImageMagick's convert is needed to build deterrence.ico")
+deterrence_tool_or_failure(IMAGEMAGICK_CONVERT convert imagemagick magick)
+add_custom_command(
+  OUTPUT ${DETERRENCE_ICO}
+  COMMAND ${IMAGEMAGICK_CONVERT} ${DETERRENCE_ICON_PNGS} ${DETERRENCE_ICO}
+  DEPENDS ${DETERRENCE_ICON_PNGS}
+  COMMENT "Building deterrence.ico"
+  VERBATIM)
+if(WIN32)
+  add_custom_target(deterrence_ico ALL DEPENDS ${DETERRENCE_ICO})
+else()
+  add_custom_target(deterrence_ico DEPENDS ${DETERRENCE_ICO})
 endif()

@@ -6,11 +6,13 @@
 #include <stdexcept>
 
 #include "TestForm.h"
+#include "UnmappedControl.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/FormReader.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/headless/HeadlessExtCtrls.h"
 #include "vcl/headless/HeadlessWidgetSet.h"
 
 namespace {
@@ -82,10 +84,12 @@ TEST_F(FormFixture, PaintBoxKeepsWhatWasDrawnAndStartsInTheFormsColour) {
   EXPECT_EQ(surface.Pixel(29, 19), clBtnFace);
 
   form->Show();
-  const int before = Headless().Invalidations;
+  const auto* peer = dynamic_cast<THeadlessPaintBoxPeer*>(form->Box->Peer());
+  ASSERT_NE(peer, nullptr);
+  const int before = peer->Invalidations;
   form->Box->Canvas->Brush->Color = clRed;
   form->Box->Canvas->Rectangle(0, 0, 10, 10);
-  EXPECT_GT(Headless().Invalidations, before);
+  EXPECT_GT(peer->Invalidations, before);
   EXPECT_EQ(surface.Pixel(5, 5), clRed);
   // Moving the box, or losing its window and getting a new one, keeps the picture.
   form->Box->Left = 8;
@@ -98,6 +102,11 @@ TEST_F(FormFixture, PaintBoxKeepsWhatWasDrawnAndStartsInTheFormsColour) {
   form->Box->Width = 40;
   EXPECT_EQ(form->Box->Surface().Width(), 40);
   EXPECT_EQ(form->Box->Surface().Pixel(5, 5), clBtnFace);
+}
+
+TEST_F(FormFixture, PeerMapNamesAClassItDoesNotCover) {
+  Application->CreateForm(form);
+  ExpectNoPeerForTFoo(*form, "headless");
 }
 
 TEST_F(FormFixture, ClicksReachHandlersAndErrorsGoToTheBox) {

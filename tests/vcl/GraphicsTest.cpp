@@ -31,19 +31,6 @@ std::vector<std::string> Picture(const TPixelSurface& s) {
   return rows;
 }
 
-// A row as (colour, run length) pairs, for rows too wide to compare as pictures.
-std::vector<std::pair<TColor, int>> Runs(const TPixelSurface& s, int y) {
-  std::vector<std::pair<TColor, int>> runs;
-  for (int x = 0; x < s.Width(); ++x) {
-    const TColor c = s.Pixel(x, y);
-    if (!runs.empty() && runs.back().first == c)
-      ++runs.back().second;
-    else
-      runs.emplace_back(c, 1);
-  }
-  return runs;
-}
-
 struct Corners {
   int X1, Y1, X2, Y2;
 };
@@ -340,9 +327,9 @@ TEST(Ellipse, ClippedAtEveryEdgeMatchesThePixelRule) {
 }
 
 TEST(Ellipse, OneCanvasDrawingBoxesInTurnMatchesThePixelRuleEachTime) {
-  // The canvas keeps the rows of the ellipse sizes it drew last. A box of a size it has seen
-  // before, elsewhere or cut differently by the surface's edges, must still get its own
-  // pixels; so must one whose size has made way for others in between.
+  // One canvas drawing boxes of many sizes and places in turn: each gets its own pixels,
+  // whatever was drawn before it, wherever the surface's edges cut it, and whichever of
+  // its sizes came earlier.
   const Corners boxes[] = {
       {4, 3, 17, 12},  {20, 9, 33, 18},  // 13x9, then the same size elsewhere
       {-5, 3, 8, 12},  {25, 3, 38, 12},  // cut by the left and by the right edge
@@ -397,67 +384,43 @@ TEST(Ellipse, EmptyBoxesDrawNothing) {
   }
 }
 
-// Boxes far larger than the surface, where the products need more than 64 bits.
-TEST(Ellipse, HugeBoxesAreExact) {
-  {
-    SCOPED_TRACE("the whole int plane: the surface sits in the middle of the inside");
-    Scene s(8, 8);
-    s.Canvas.Ellipse(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
-    for (int y = 0; y < 8; ++y)
-      EXPECT_EQ(Runs(s.Surface, y), (std::vector<std::pair<TColor, int>>{{kBrush, 8}}));
+// Boxes of the largest size the canvas takes, seen through small surfaces at their flattest
+// and steepest rows, where the products are largest; and boxes beyond it.
+TEST(Ellipse, BoxesOfTheLargestSizeMatchThePixelRule) {
+  constexpr int kMax = TCanvas::MaxEllipseSide, kHalf = kMax / 2;
+  const Corners boxes[] = {
+      {32 - kHalf, 0, 32 + kHalf, kMax},       // the top of the largest circle
+      {32 - kHalf, -kMax + 4, 32 + kHalf, 4},  // its bottom
+      {0, 32 - kHalf, kMax, 32 + kHalf},       // its left side
+      {-kHalf, 0, kHalf, 3},                   // as wide as it gets, 3 high
+      {0, -kHalf, 5, kHalf},                   // 5 wide, as high as it gets
+      {0, 0, kMax, kMax},                      // the surface in the box's corner, outside
+  };
+  for (const Corners& c : boxes) {
+    SCOPED_TRACE(testing::Message()
+                 << "(" << c.X1 << "," << c.Y1 << ")-(" << c.X2 << "," << c.Y2 << ")");
+    Scene s(64, 8);
+    s.Canvas.Ellipse(c.X1, c.Y1, c.X2, c.Y2);
+    ExpectEllipseMatchesRule(s, c);
   }
-  {
-    SCOPED_TRACE("6 wide, int-range tall: only the side columns are outline");
-    Scene s(6, 4);
-    s.Canvas.Ellipse(0, INT_MIN, 6, INT_MAX);
-    EXPECT_EQ(Picture(s.Surface),
-              (std::vector<std::string>{"PBBBBP", "PBBBBP", "PBBBBP", "PBBBBP"}));
-  }
-  {
-    SCOPED_TRACE("int-range wide, 3 high: only the top and bottom rows are outline");
-    Scene s(4, 3);
-    s.Canvas.Ellipse(INT_MIN, 0, INT_MAX, 3);
-    EXPECT_EQ(Picture(s.Surface), (std::vector<std::string>{"PPPP", "BBBB", "PPPP"}));
-  }
-  {
-    // An ellipse 2,000,000,000 wide and 1,900,000,002 high whose top row, y = -1, lies just
-    // above the surface. Its centre column falls between x = -1 and x = 0, so dx = 2x + 1 and
-    // a row holding |dx| <= m reaches x = (m - 1) / 2. Worked out exactly (largest odd m with
-    // m^2 H^2 <= W^2 (H^2 - dy^2)), rows y = -1, 0, 1 give m = 64887, 112389, 145095, i.e.
-    // x <= 32443, 56194, 72547. Each surface row is brush as far as the row above reaches
-    // and outline beyond it.
-    SCOPED_TRACE("the top of an ellipse 2e9 wide");
-    Scene s(80000, 2);
-    s.Canvas.Ellipse(-1000000000, -1, 1000000000, 1900000001);
-    EXPECT_EQ(Runs(s.Surface, 0),
-              (std::vector<std::pair<TColor, int>>{
-                  {kBrush, 32444}, {kPen, 56195 - 32444}, {kBack, 80000 - 56195}}));
-    EXPECT_EQ(Runs(s.Surface, 1),
-              (std::vector<std::pair<TColor, int>>{
-                  {kBrush, 56195}, {kPen, 72548 - 56195}, {kBack, 80000 - 72548}}));
-  }
-  {
-    // Chosen so that the top row's last pixel is a near tie: with W = 1,970,612,150 and
-    // H = 1,670,727,319, dx = 68181 gives dx^2 H^2 + dy^2 W^2 only about 1.3e19 (under 2^64)
-    // below W^2 H^2, which is about 1.1e37, so every bit of the products counts. Rows 0 and 1
-    // reach x = 34090 and x = 59045.
-    SCOPED_TRACE("a near tie at the top of a huge ellipse");
-    Scene s(60000, 2);
-    s.Canvas.Ellipse(-985306075, 0, 985306075, 1670727319);
-    EXPECT_EQ(Runs(s.Surface, 0),
-              (std::vector<std::pair<TColor, int>>{{kPen, 34091}, {kBack, 60000 - 34091}}));
-    EXPECT_EQ(Runs(s.Surface, 1),
-              (std::vector<std::pair<TColor, int>>{
-                  {kBrush, 34091}, {kPen, 59046 - 34091}, {kBack, 60000 - 59046}}));
-  }
-  {
-    SCOPED_TRACE("far off the surface");
+}
+
+TEST(Ellipse, ABoxBeyondTheLargestSizeRaisesAndDrawsNothing) {
+  constexpr int kMax = TCanvas::MaxEllipseSide;
+  const Corners boxes[] = {
+      {0, 0, kMax + 1, 10},     {0, 0, 10, kMax + 1},
+      {kMax + 1, 0, 0, 10},     {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+      {INT_MIN, 0, INT_MAX, 0},
+  };
+  for (const Corners& c : boxes) {
+    SCOPED_TRACE(testing::Message()
+                 << "(" << c.X1 << "," << c.Y1 << ")-(" << c.X2 << "," << c.Y2 << ")");
     Scene s(10, 10);
-    s.Canvas.Ellipse(INT_MAX - 10, 0, INT_MAX, 10);
-    s.Canvas.Ellipse(0, INT_MIN, 10, INT_MIN + 10);
-    s.Canvas.Ellipse(0, 0, INT_MAX,
-                     INT_MAX);  // the surface lies in the box's corner, outside the ellipse
+    int changes = 0;
+    s.Canvas.OnChange = [&changes] { ++changes; };
+    EXPECT_THROW(s.Canvas.Ellipse(c.X1, c.Y1, c.X2, c.Y2), std::out_of_range);
     EXPECT_EQ(Picture(s.Surface), Picture(Scene(10, 10).Surface));
+    EXPECT_EQ(changes, 0);
   }
 }
 

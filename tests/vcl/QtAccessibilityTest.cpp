@@ -55,7 +55,7 @@ TEST_F(QtFixture, WindowAndPaintBoxSayWhatTheyAre) {
   EXPECT_EQ(frame->role(), QAccessible::Window);
   EXPECT_EQ(frame->text(QAccessible::Name).toStdString(), "It's a #test form!");
 
-  QWidget* box = TQtWidgetSet::WidgetOf(*form->Box);
+  QWidget* box = WidgetOf(form->Box);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(Accessible(box)->role(), QAccessible::Graphic);
   form->Box->AccessibleName = "Board";

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "TestForm.h"
+#include "vcl/qt/QtControls.h"
 #include "vcl/qt/QtWidgetSet.h"
 
 struct QtFixture : ::testing::Test {
@@ -20,14 +21,14 @@ struct QtFixture : ::testing::Test {
     Application->Initialize();
     Application->CreateForm(form);
     form->Show();
-    window = TQtWidgetSet::WidgetOf(*form);
+    window = WidgetOf(form);
     ASSERT_NE(window, nullptr);
   }
   void TearDown() override { delete form; }
 
   template <class W>
   W* WidgetFor(const TControl* control) {
-    auto* w = qobject_cast<W*>(TQtWidgetSet::WidgetOf(*control));
+    auto* w = qobject_cast<W*>(WidgetOf(control));
     EXPECT_NE(w, nullptr) << control->Name;
     return w;
   }

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "QtFixture.h"
+#include "UnmappedControl.h"
 #include "vcl/BidiText.h"
 
 namespace {
@@ -68,6 +69,8 @@ TEST_F(QtFixture, PeersMirrorTheControls) {
   EXPECT_EQ(slider->value(), 100);
 }
 
+TEST_F(QtFixture, PeerMapNamesAClassItDoesNotCover) { ExpectNoPeerForTFoo(*form, "Qt"); }
+
 TEST_F(QtFixture, WindowTheUserMovedOrResizedStaysSoWhenAPropertyChanges) {
   EXPECT_EQ(window->pos(), QPoint(10, 20));  // first shown at its designed place
   window->move(300, 200);
@@ -86,9 +89,9 @@ TEST_F(QtFixture, WindowTheUserMovedOrResizedStaysSoWhenAPropertyChanges) {
 }
 
 TEST_F(QtFixture, TabFollowsTheTabOrder) {
-  QWidget* edit = TQtWidgetSet::WidgetOf(*form->Field);
-  QWidget* button = TQtWidgetSet::WidgetOf(*form->Go);
-  QWidget* slider = TQtWidgetSet::WidgetOf(*form->Slider);
+  QWidget* edit = WidgetOf(form->Field);
+  QWidget* button = WidgetOf(form->Go);
+  QWidget* slider = WidgetOf(form->Slider);
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   // The first control in the tab order has the focus; Tab walks the rest, then wraps.
@@ -103,7 +106,7 @@ TEST_F(QtFixture, TabFollowsTheTabOrder) {
 TEST_F(QtFixture, PaintBoxShowsItsKeptPicture) {
   form->Box->Canvas->Brush->Color = clRed;
   form->Box->Canvas->Rectangle(0, 0, 30, 20);
-  QWidget* box = TQtWidgetSet::WidgetOf(*form->Box);
+  QWidget* box = WidgetOf(form->Box);
   ASSERT_NE(box, nullptr);
   const QImage shot = box->grab().toImage();
   EXPECT_EQ(QColor(shot.pixel(0, 0)), QColor(0, 0, 0));      // the pen's outline

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "vcl/TestForm.h"
+#include "vcl/UnmappedControl.h"
+#include "vcl/win32/Win32Controls.h"
 #include "vcl/win32/Win32Text.h"
 #include "vcl/win32/Win32WidgetSet.h"
 
@@ -41,12 +43,12 @@ Box ClientRectOf(HWND child) {
 
 LONG_PTR StyleOf(HWND window) { return GetWindowLongPtrW(window, GWL_STYLE); }
 
-MSG KeyDown(HWND window, WPARAM key) {
-  MSG message{};
-  message.hwnd = window;
-  message.message = WM_KEYDOWN;
-  message.wParam = key;
-  return message;
+// A key pressed in a window, delivered by the application's own loop, which runs until the
+// queue is empty.
+void PressKey(HWND window, WPARAM key) {
+  PostMessageW(window, WM_KEYDOWN, key, 1);
+  PostQuitMessage(0);  // comes out of the queue after everything posted before it
+  Application->Run();
 }
 
 void SetControlKey(bool down) {
@@ -62,12 +64,12 @@ struct Win32Fixture : ::testing::Test {
     Application->Initialize();
     Application->CreateForm(form);
     form->Show();
-    window = TWin32WidgetSet::WindowOf(*form);
+    window = ::WindowOf(form);
     ASSERT_NE(window, nullptr);
   }
 
   HWND WindowOf(const TControl* control) {
-    HWND w = TWin32WidgetSet::WindowOf(*control);
+    HWND w = ::WindowOf(control);
     EXPECT_NE(w, nullptr) << control->Name;
     return w;
   }
@@ -127,6 +129,8 @@ TEST_F(Win32Fixture, WindowsMirrorTheControls) {
   }
 }
 
+TEST_F(Win32Fixture, PeerMapNamesAClassItDoesNotCover) { ExpectNoPeerForTFoo(*form, "Win32"); }
+
 TEST_F(Win32Fixture, ChangesGoBothWays) {
   HWND edit = WindowOf(form->Field);
   form->Field->Text = "42";
@@ -181,28 +185,29 @@ TEST_F(Win32Fixture, TabOrderAndLabelsAreTheZOrder) {
 TEST_F(Win32Fixture, LoopTakesEnterOnAButtonAndCtrlAInAnEdit) {
   HWND button = WindowOf(form->Go);
   HWND edit = WindowOf(form->Field);
-  EXPECT_TRUE(TWin32WidgetSet::TakeKey(KeyDown(button, VK_RETURN)));
+  PressKey(button, VK_RETURN);
   EXPECT_EQ(form->clicks, 1);
   // Enter elsewhere goes on to the dialog manager, unless a button is the form's Default.
-  EXPECT_FALSE(TWin32WidgetSet::TakeKey(KeyDown(edit, VK_RETURN)));
-  EXPECT_FALSE(TWin32WidgetSet::TakeKey(KeyDown(edit, VK_ESCAPE)));
+  PressKey(edit, VK_RETURN);
+  PressKey(edit, VK_ESCAPE);
+  EXPECT_EQ(form->clicks, 1);
   form->Go->Default = true;
   EXPECT_EQ(StyleOf(button) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
-  EXPECT_TRUE(TWin32WidgetSet::TakeKey(KeyDown(edit, VK_RETURN)));
+  PressKey(edit, VK_RETURN);
   EXPECT_EQ(form->clicks, 2);
   form->Go->Cancel = true;
-  EXPECT_TRUE(TWin32WidgetSet::TakeKey(KeyDown(edit, VK_ESCAPE)));
+  PressKey(edit, VK_ESCAPE);
   EXPECT_EQ(form->clicks, 3);
 
   SendMessageW(edit, EM_SETSEL, 1, 1);
-  EXPECT_FALSE(TWin32WidgetSet::TakeKey(KeyDown(edit, 'A')));  // a plain A is typed
   SetControlKey(true);
-  EXPECT_TRUE(TWin32WidgetSet::TakeKey(KeyDown(edit, 'A')));
+  PressKey(edit, 'A');
   SetControlKey(false);
   DWORD start = 0, end = 0;
   SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   EXPECT_EQ(start, 0u);
   EXPECT_EQ(end, 2u);
+  EXPECT_EQ(form->Field->Text(), "05");  // selected, not typed over
 }
 
 TEST_F(Win32Fixture, PaintBoxShowsItsKeptPicturePixelForPixel) {

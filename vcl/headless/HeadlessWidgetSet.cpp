@@ -1,23 +1,11 @@
-// The headless widgetset: peers that record, a loop over posted actions, boxes kept in a list.
+// The headless widgetset: a loop over posted actions, and boxes kept in a list.
 #include "HeadlessWidgetSet.h"
 
-#include "vcl/Controls.h"
+#include "HeadlessPeerMap.h"
 #include "vcl/Forms.h"
 
-namespace {
-class HeadlessPeer : public TControlPeer {
- public:
-  explicit HeadlessPeer(THeadlessWidgetSet& owner) : owner_(owner) {}
-  void Changed() override {}
-  void Invalidate() override { ++owner_.Invalidations; }
-
- private:
-  THeadlessWidgetSet& owner_;
-};
-}  // namespace
-
-std::unique_ptr<TControlPeer> THeadlessWidgetSet::CreatePeer(TControl&) {
-  return std::make_unique<HeadlessPeer>(*this);
+std::unique_ptr<TControlPeer> THeadlessWidgetSet::CreatePeer(TControl& control) {
+  return MakeHeadlessPeer(control);
 }
 
 void THeadlessWidgetSet::RunLoop(TForm& mainForm) {
@@ -28,6 +16,12 @@ void THeadlessWidgetSet::RunLoop(TForm& mainForm) {
     queue_.pop_front();
     SafeCall(&mainForm, action);
   }
+}
+
+void THeadlessWidgetSet::ShowErrorBox(const String& text, const String& caption) {
+  const auto look = std::move(LookAtNextBox);
+  LookAtNextBox = nullptr;
+  ShowHeadlessErrorBox(text, caption, MessageBoxes, look);
 }
 
 std::unique_ptr<TWidgetSet> CreateWidgetSet() { return std::make_unique<THeadlessWidgetSet>(); }

@@ -1,19 +1,16 @@
-// A widgetset with no display, for tests: peers record what they were told, the event loop
-// runs posted actions, and message boxes are recorded instead of shown.
+// A widgetset with no display, for tests: peers keep what a toolkit would show (headless/
+// Headless*.h) and take simulated keys and clicks, the event loop runs posted actions, and
+// error boxes are kept in a list instead of shown.
 #pragma once
 #include <deque>
 #include <functional>
 #include <vector>
 
+#include "HeadlessErrorBox.h"
 #include "vcl/WidgetSet.h"
 
 class THeadlessWidgetSet : public TWidgetSet {
  public:
-  struct MessageBox {
-    String Text;
-    String Caption;
-  };
-
   void Initialize() override {}
   // A headless program has no file of its own to be named after.
   String ExecutableFileName() const override { return "Project1.exe"; }
@@ -22,15 +19,15 @@ class THeadlessWidgetSet : public TWidgetSet {
   // none is left or the loop is ended.
   void RunLoop(TForm& mainForm) override;
   void Terminate() override { terminated_ = true; }
-  void ShowErrorBox(const String& text, const String& caption) override {
-    MessageBoxes.push_back({text, caption});
-  }
+  void ShowErrorBox(const String& text, const String& caption) override;
 
   // Queues an event for the loop.
   void Post(std::function<void()> action) { queue_.push_back(std::move(action)); }
 
-  int Invalidations = 0;
-  std::vector<MessageBox> MessageBoxes;
+  // Every error box shown, in order.
+  std::vector<THeadlessMessageBox> MessageBoxes;
+  // Runs while the next error box is up, before OK closes it; once.
+  std::function<void(const THeadlessMessageBox&)> LookAtNextBox;
 
  private:
   std::deque<std::function<void()>> queue_;

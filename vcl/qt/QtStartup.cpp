@@ -117,22 +117,20 @@ void CheckDisplay(const QString& platform) {
 
 }  // namespace
 
-std::unique_ptr<QApplication> StartQtApplication(char* programName) {
+std::unique_ptr<QApplication> StartQtApplication(TQtArguments& arguments) {
   Platform = ChoosePlatform();
   CheckDisplay(Platform);
   const bool chosenHere = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !Platform.isEmpty();
 
-  // QApplication keeps references to these for its whole life.
-  static int argc;
   static char platformOption[] = "-platform";
-  static QByteArray platformName;
-  static char* argv[4];
+  int& argc = arguments.Count;
+  char** argv = arguments.Values;
   argc = 1;
-  argv[0] = programName;
+  argv[0] = arguments.ProgramName.data();
   if (chosenHere) {
-    platformName = Platform.toLocal8Bit();
+    arguments.PlatformName = Platform.toLocal8Bit();
     argv[argc++] = platformOption;
-    argv[argc++] = platformName.data();
+    argv[argc++] = arguments.PlatformName.data();
   }
   argv[argc] = nullptr;
   const QtMessageHandler previous = qInstallMessageHandler(ConnectingMessageHandler);

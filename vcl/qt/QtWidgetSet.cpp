@@ -10,8 +10,11 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "QtControls.h"
 #include "QtErrorBox.h"
-#include "QtPeers.h"
+#include "QtExtCtrls.h"
+#include "QtForms.h"
+#include "QtPeerMap.h"
 #include "QtStartup.h"
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
@@ -53,8 +56,8 @@ TQtWidgetSet::~TQtWidgetSet() = default;
 
 void TQtWidgetSet::Initialize() {
   if (app_) return;
-  static String name = Application->Title;  // QApplication keeps a reference to it
-  app_ = StartQtApplication(name.data());
+  arguments_.ProgramName = Application->Title;
+  app_ = StartQtApplication(arguments_);
   // The classic light look whatever the desktop's theme: the form's colours are set on
   // top of it, and text stays readable on them.
   QApplication::setStyle(QStyleFactory::create("Fusion"));
@@ -63,7 +66,8 @@ void TQtWidgetSet::Initialize() {
   app_->setQuitOnLastWindowClosed(false);
   AddUnindexedFonts();
   SetWindowIconFromResources();
-  InstallPeerAccessibility();
+  InstallFormAccessibility();
+  InstallPaintBoxAccessibility();
   InstallErrorBoxAccessibility();
 }
 
@@ -75,13 +79,7 @@ String TQtWidgetSet::ExecutableFileName() const {
 }
 
 std::unique_ptr<TControlPeer> TQtWidgetSet::CreatePeer(TControl& control) {
-  QWidget* parent = control.Parent() ? WidgetOf(*control.Parent()) : nullptr;
-  return MakeQtPeer(control, parent);
-}
-
-QWidget* TQtWidgetSet::WidgetOf(const TControl& control) {
-  auto* peer = dynamic_cast<TQtPeer*>(control.Peer());
-  return peer ? peer->Widget() : nullptr;
+  return MakeQtPeer(control);
 }
 
 void TQtWidgetSet::RunLoop(TForm& mainForm) {
@@ -94,8 +92,7 @@ void TQtWidgetSet::Terminate() {
 }
 
 void TQtWidgetSet::ShowErrorBox(const String& text, const String& caption) {
-  QWidget* owner = Application->MainForm ? WidgetOf(*Application->MainForm) : nullptr;
-  ShowQtErrorBox(text, caption, owner);
+  ShowQtErrorBox(text, caption, WidgetOf(Application->MainForm));
 }
 
 std::unique_ptr<TWidgetSet> CreateWidgetSet() { return std::make_unique<TQtWidgetSet>(); }

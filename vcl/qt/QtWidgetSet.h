@@ -2,10 +2,10 @@
 #pragma once
 #include <memory>
 
+#include "QtStartup.h"
 #include "vcl/WidgetSet.h"
 
 class QApplication;
-class QWidget;
 
 class TQtWidgetSet : public TWidgetSet {
  public:
@@ -20,9 +20,7 @@ class TQtWidgetSet : public TWidgetSet {
   void Terminate() override;
   void ShowErrorBox(const String& text, const String& caption) override;
 
-  // The Qt widget showing a control, or nullptr when it has no peer yet.
-  static QWidget* WidgetOf(const TControl& control);
-
  private:
+  TQtArguments arguments_;  // before app_, which keeps references to it
   std::unique_ptr<QApplication> app_;
 };

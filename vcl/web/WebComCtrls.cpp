@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "WebPeer.h"
+#include "WebControls.h"
 #include "vcl/ComCtrls.h"
 
 using emscripten::val;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "WebPeer.h"
+#include "WebControls.h"
 #include "vcl/ExtCtrls.h"
 
 using emscripten::val;

@@ -3,7 +3,7 @@
 // caption is also the page's title.
 #include "WebForms.h"
 
-#include "WebPeer.h"
+#include "WebControls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 

@@ -1,9 +1,10 @@
-// The control classes the web widgetset shows, and the peer each gets.
+// The one place that maps a control class to its web peer.
+#include "WebPeerMap.h"
+
 #include "WebComCtrls.h"
 #include "WebExtCtrls.h"
 #include "WebForms.h"
 #include "WebStdCtrls.h"
-#include "WebWidgetSet.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"

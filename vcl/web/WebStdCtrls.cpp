@@ -2,7 +2,7 @@
 // its FocusControl, so that the browser names that control by the label's caption.
 #include "WebStdCtrls.h"
 
-#include "WebPeer.h"
+#include "WebControls.h"
 #include "vcl/StdCtrls.h"
 
 using emscripten::val;

@@ -5,6 +5,7 @@
 #include <emscripten/val.h>
 
 #include "WebErrorBox.h"
+#include "WebPeerMap.h"
 #include "vcl/Forms.h"
 
 using emscripten::val;

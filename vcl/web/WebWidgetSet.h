@@ -16,7 +16,3 @@ class TWebWidgetSet : public TWidgetSet {
   void Terminate() override {}
   void ShowErrorBox(const String& text, const String& caption) override;
 };
-
-// The one place that maps a control class to its peer; raises Exception for a class it does
-// not cover.
-std::unique_ptr<TControlPeer> MakeWebPeer(TControl& control);

@@ -1,156 +1,93 @@
-// The standard controls' peers: BUTTON, EDIT, STATIC and the common controls' TRACKBAR. Each
-// copies its control's state onto the window in Changed() and reports the user's changes
-// back through SafeCall, so that no exception reaches the window procedure.
-#include "Win32Form.h"
-#include "Win32Peers.h"
+// What every Win32 peer shares: owning its window, finding a peer from a window, and the
+// child windows' placement in the form's scale.
+#include "Win32Controls.h"
+
+#include <string>
+
 #include "Win32Text.h"
-#include "vcl/ComCtrls.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/Forms.h"
-#include "vcl/StdCtrls.h"
+#include "vcl/Controls.h"
 
 namespace {
-
-// WS_GROUP on every control: the arrow keys never move the focus from one to the next (the
-// dialog manager's group navigation); a control that wants them (edit, track bar) gets them.
-constexpr DWORD kControlStyle = WS_GROUP;
-
-class ButtonPeer : public TWin32ChildPeer {
- public:
-  ButtonPeer(TButton& button, TWin32FormPeer& form)
-      : TWin32ChildPeer(button, form, L"BUTTON", kControlStyle | BS_PUSHBUTTON, 0),
-        button_(button) {
-    Changed();
-  }
-  void Changed() override {
-    TWin32ChildPeer::Changed();
-    SetText(button_.Caption());
-    SetStyle(WS_TABSTOP, button_.TabStop());
-    const LONG_PTR kind = button_.Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-    if ((GetWindowLongPtrW(Window(), GWL_STYLE) & BS_TYPEMASK) != kind) {
-      SendMessageW(Window(), BM_SETSTYLE, static_cast<WPARAM>(kind), TRUE);
-    }
-  }
-  void Command(WORD code) override {
-    if (code == BN_CLICKED) SafeCall(&button_, [this] { button_.Click(); });
-  }
-  // Enter clicks the focused button, as Space does.
-  bool KeyDown(WPARAM key) override {
-    if (key != VK_RETURN) return false;
-    Click();
-    return true;
-  }
-  void Click() { SendMessageW(Window(), BM_CLICK, 0, 0); }
-
- private:
-  TButton& button_;
-};
-
-class EditPeer : public TWin32ChildPeer {
- public:
-  EditPeer(TEdit& edit, TWin32FormPeer& form)
-      : TWin32ChildPeer(edit, form, L"EDIT", kControlStyle | ES_LEFT | ES_AUTOHSCROLL,
-                        WS_EX_CLIENTEDGE),
-        edit_(edit) {
-    Changed();
-  }
-  void Changed() override {
-    TWin32ChildPeer::Changed();
-    settingText_ = true;
-    SetText(edit_.Text());
-    settingText_ = false;
-    SetStyle(WS_TABSTOP, edit_.TabStop());
-  }
-  void Command(WORD code) override {
-    if (code == EN_CHANGE && !settingText_) {
-      SafeCall(&edit_, [this] { edit_.Text.SetFromPeer(Text()); });
-    }
-  }
-  // Ctrl+A selects the whole text, as users expect of any edit.
-  bool KeyDown(WPARAM key) override {
-    if (key != 'A' || GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) return false;
-    SendMessageW(Window(), EM_SETSEL, 0, -1);
-    return true;
-  }
-
- private:
-  TEdit& edit_;
-  bool settingText_ = false;  // the text is being set from the control: no echo back
-};
-
-// A label never wraps (a wrapped label would lose its second line in its one-line height)
-// and shows '&' as it is. With AutoSize it is as large as its text in the form's font, which
-// may be wider than designed where the font's metrics differ.
-class LabelPeer : public TWin32ChildPeer {
- public:
-  LabelPeer(TLabel& label, TWin32FormPeer& form)
-      : TWin32ChildPeer(label, form, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0), label_(label) {
-    Changed();
-  }
-  void Changed() override {
-    SetText(label_.Caption());
-    TWin32ChildPeer::Changed();
-  }
-
- protected:
-  SIZE Extent() const override {
-    if (!label_.AutoSize()) return TWin32ChildPeer::Extent();
-    const std::wstring text = Widen(label_.Caption());
-    HDC dc = GetDC(Window());
-    const HGDIOBJ previous = SelectObject(dc, Form().Font());
-    RECT r{0, 0, 0, 0};
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
-              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(dc, previous);
-    ReleaseDC(Window(), dc);
-    return {r.right - r.left, r.bottom - r.top};
-  }
-
- private:
-  TLabel& label_;
-};
-
-class TrackBarPeer : public TWin32ChildPeer {
- public:
-  TrackBarPeer(TTrackBar& bar, TWin32FormPeer& form)
-      : TWin32ChildPeer(bar, form, TRACKBAR_CLASSW, kControlStyle | TBS_AUTOTICKS, 0), bar_(bar) {
-    Changed();
-  }
-  void Changed() override {
-    TWin32ChildPeer::Changed();
-    SetStyle(TBS_VERT, bar_.Orientation() == trVertical);
-    SetStyle(TBS_TOP, bar_.TickMarks() == tmTopLeft);  // TBS_LEFT when vertical
-    SetStyle(TBS_BOTH, bar_.TickMarks() == tmBoth);
-    SetStyle(WS_TABSTOP, bar_.TabStop());
-    SendMessageW(Window(), TBM_SETRANGEMIN, FALSE, bar_.Min());
-    SendMessageW(Window(), TBM_SETRANGEMAX, FALSE, bar_.Max());
-    SendMessageW(Window(), TBM_SETTICFREQ, static_cast<WPARAM>(bar_.Frequency()), 0);
-    SendMessageW(Window(), TBM_SETLINESIZE, 0, bar_.LineSize());
-    SendMessageW(Window(), TBM_SETPAGESIZE, 0, bar_.PageSize());
-    SendMessageW(Window(), TBM_SETPOS, TRUE, bar_.Position());
-  }
-  void Scrolled() override {
-    const int position = static_cast<int>(SendMessageW(Window(), TBM_GETPOS, 0, 0));
-    SafeCall(&bar_, [this, position] { bar_.PositionFromPeer(position); });
-  }
-
- private:
-  TTrackBar& bar_;
-};
-
+// The window property that holds a window's peer.
+constexpr wchar_t kPeerProperty[] = L"VclPeer";
 }  // namespace
 
-bool ClickButtonPeer(TControlPeer* peer) {
-  auto* button = dynamic_cast<ButtonPeer*>(peer);
-  if (button) button->Click();
-  return button != nullptr;
+TWin32Peer::~TWin32Peer() { DestroyOwnWindow(); }
+
+TWin32Peer* TWin32Peer::Of(HWND window) {
+  return window ? static_cast<TWin32Peer*>(GetPropW(window, kPeerProperty)) : nullptr;
 }
 
-std::unique_ptr<TControlPeer> MakeWin32ChildPeer(TControl& control, TWin32FormPeer& form) {
-  if (auto* c = dynamic_cast<TPaintBox*>(&control)) return MakeWin32PaintBoxPeer(*c, form);
-  if (auto* c = dynamic_cast<TTrackBar*>(&control)) return std::make_unique<TrackBarPeer>(*c, form);
-  if (auto* c = dynamic_cast<TEdit*>(&control)) return std::make_unique<EditPeer>(*c, form);
-  if (auto* c = dynamic_cast<TButton*>(&control)) return std::make_unique<ButtonPeer>(*c, form);
-  if (auto* c = dynamic_cast<TLabel*>(&control)) return std::make_unique<LabelPeer>(*c, form);
-  throw Exception("no Win32 peer for class " + control.ClassName());
+void TWin32Peer::Adopt(HWND window) {
+  window_ = window;
+  SetPropW(window, kPeerProperty, this);
+}
+
+void TWin32Peer::DestroyOwnWindow() {
+  if (!window_) return;
+  RemovePropW(window_, kPeerProperty);
+  DestroyWindow(window_);
+  window_ = nullptr;
+}
+
+String TWin32Peer::Text() const {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window_)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextW(window_, text.data(), static_cast<int>(text.size()))));
+  return Narrow(text);
+}
+
+void TWin32Peer::SetText(const String& text) {
+  if (Text() != text) SetWindowTextW(window_, Widen(text).c_str());
+}
+
+void TWin32Peer::SetStyle(LONG_PTR bits, bool on) {
+  const LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
+  const LONG_PTR wanted = on ? style | bits : style & ~bits;
+  if (wanted != style) SetWindowLongPtrW(window_, GWL_STYLE, wanted);
+}
+
+HWND WindowOf(const TControl* control) {
+  const auto* peer = control ? dynamic_cast<const TWin32Peer*>(control->Peer()) : nullptr;
+  return peer ? peer->Window() : nullptr;
+}
+
+UINT_PTR NextControlId() {
+  // Identifiers above IDOK, IDCANCEL and the other dialog box results, within 16 bits.
+  static UINT_PTR next = 100;
+  const UINT_PTR id = next;
+  next = next == 0xFFFF ? 100 : next + 1;
+  return id;
+}
+
+TWin32ChildPeer::TWin32ChildPeer(TControl& control, TWin32Container& form, const wchar_t* className,
+                                 DWORD style, DWORD exStyle)
+    : control_(control), form_(form) {
+  HWND window =
+      CreateWindowExW(exStyle, className, L"", WS_CHILD | style, 0, 0, 0, 0, form.Window(),
+                      reinterpret_cast<HMENU>(NextControlId()), GetModuleHandleW(nullptr), nullptr);
+  if (!window) throw Exception("cannot create the window of " + control.Name);
+  Adopt(window);
+  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(form.Font()), FALSE);
+}
+
+SIZE TWin32ChildPeer::Extent() const {
+  const TWin32Scale& scale = form_.Scale();
+  return {scale(control_.Width()), scale(control_.Height())};
+}
+
+void TWin32ChildPeer::Changed() {
+  const TWin32Scale& scale = form_.Scale();
+  const SIZE extent = Extent();
+  SetWindowPos(Window(), nullptr, scale(control_.Left()), scale(control_.Top()), extent.cx,
+               extent.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  const bool enabled = IsWindowEnabled(Window()) != FALSE;
+  if (enabled != control_.Enabled()) EnableWindow(Window(), control_.Enabled());
+  const bool shown = (GetWindowLongPtrW(Window(), GWL_STYLE) & WS_VISIBLE) != 0;
+  if (shown != control_.Visible()) ShowWindow(Window(), control_.Visible() ? SW_SHOWNA : SW_HIDE);
+}
+
+void TWin32ChildPeer::Rescaled() {
+  SendMessageW(Window(), WM_SETFONT, reinterpret_cast<WPARAM>(form_.Font()), TRUE);
+  Changed();
 }

@@ -1,12 +1,30 @@
-// The Windows widgetset: start-up, the peers' factory, the message loop and the error box.
+// The Windows widgetset: start-up, the message loop and the error box.
 #include "Win32WidgetSet.h"
 
 #include <string>
 
-#include "Win32Form.h"
-#include "Win32Peers.h"
+#include "Win32ErrorBox.h"
+#include "Win32ExtCtrls.h"
+#include "Win32Forms.h"
+#include "Win32PeerMap.h"
 #include "Win32Text.h"
 #include "vcl/Forms.h"
+
+namespace {
+
+// Takes a key that Windows' dialog manager would mishandle; true when it was used.
+bool TakeKey(const MSG& message) {
+  if (message.message != WM_KEYDOWN) return false;
+  if (TWin32Peer* peer = TWin32Peer::Of(message.hwnd); peer && peer->KeyDown(message.wParam)) {
+    return true;
+  }
+  const HWND root = GetAncestor(message.hwnd, GA_ROOT);
+  if (!TWin32FormPeer::IsFormWindow(root)) return false;
+  auto* form = static_cast<TWin32FormPeer*>(TWin32Peer::Of(root));
+  return form && form->FormKeyDown(message.wParam);
+}
+
+}  // namespace
 
 TWin32WidgetSet::~TWin32WidgetSet() {
   if (!initialized_) return;
@@ -40,26 +58,7 @@ String TWin32WidgetSet::ExecutableFileName() const {
 }
 
 std::unique_ptr<TControlPeer> TWin32WidgetSet::CreatePeer(TControl& control) {
-  if (auto* form = dynamic_cast<TForm*>(&control)) return std::make_unique<TWin32FormPeer>(*form);
-  TWin32FormPeer* form = FormPeerOf(control);
-  if (!form) throw Exception("no window to put " + control.Name + " in");
-  return MakeWin32ChildPeer(control, *form);
-}
-
-HWND TWin32WidgetSet::WindowOf(const TControl& control) {
-  const auto* peer = dynamic_cast<const TWin32Peer*>(control.Peer());
-  return peer ? peer->Window() : nullptr;
-}
-
-bool TWin32WidgetSet::TakeKey(const MSG& message) {
-  if (message.message != WM_KEYDOWN) return false;
-  if (TWin32Peer* peer = TWin32Peer::Of(message.hwnd); peer && peer->KeyDown(message.wParam)) {
-    return true;
-  }
-  const HWND root = GetAncestor(message.hwnd, GA_ROOT);
-  if (!TWin32FormPeer::IsFormWindow(root)) return false;
-  auto* form = static_cast<TWin32FormPeer*>(TWin32Peer::Of(root));
-  return form && form->FormKeyDown(message.wParam);
+  return MakeWin32Peer(control);
 }
 
 void TWin32WidgetSet::RunLoop(TForm& mainForm) {
@@ -84,12 +83,9 @@ void TWin32WidgetSet::Terminate() {
 }
 
 void TWin32WidgetSet::ShowErrorBox(const String& text, const String& caption) {
-  HWND owner = Application && Application->MainForm ? WindowOf(*Application->MainForm) : nullptr;
+  HWND owner = WindowOf(Application ? Application->MainForm : nullptr);
   if (owner && !IsWindowVisible(owner)) owner = nullptr;
-  // Owned, the box keeps the main window disabled while it is up; without a window (an error
-  // at start-up) it is modal to the whole program.
-  MessageBoxW(owner, Widen(text).c_str(), Widen(caption).c_str(),
-              MB_OK | MB_ICONERROR | (owner ? 0 : MB_TASKMODAL));
+  ShowWin32ErrorBox(text, caption, owner);
 }
 
 std::unique_ptr<TWidgetSet> CreateWidgetSet() { return std::make_unique<TWin32WidgetSet>(); }

@@ -26,19 +26,13 @@ class TWin32WidgetSet : public TWidgetSet {
   String ExecutableFileName() const override;
   std::unique_ptr<TControlPeer> CreatePeer(TControl& control) override;
   // GetMessageW, IsDialogMessageW (Tab, Shift+Tab), TranslateMessage, DispatchMessageW,
-  // with the keys the dialog manager leaves alone taken first.
+  // with the keys the dialog manager would mishandle taken first: Enter on a focused button
+  // clicks it, Ctrl+A in an edit selects all, and Enter or Escape press a form's Default or
+  // Cancel button.
   void RunLoop(TForm& mainForm) override;
   void Terminate() override;
   // MessageBoxW with the error icon and OK, owned by the main form's window when it has one.
   void ShowErrorBox(const String& text, const String& caption) override;
-
-  // The window showing a control, or nullptr when it has no peer.
-  static HWND WindowOf(const TControl& control);
-
-  // Takes the keys that Windows' dialog manager would mishandle; true when one was used:
-  // Enter on a focused button clicks it, Ctrl+A in an edit selects all, and Enter or Escape
-  // press a form's Default or Cancel button.
-  static bool TakeKey(const MSG& message);
 
  private:
   bool initialized_ = false;

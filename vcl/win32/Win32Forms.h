@@ -4,10 +4,10 @@
 #include <tuple>
 #include <utility>
 
-#include "Win32Peers.h"
+#include "Win32Controls.h"
 #include "vcl/Forms.h"
 
-class TWin32FormPeer : public TWin32Peer {
+class TWin32FormPeer : public TWin32Container {
  public:
   explicit TWin32FormPeer(TForm& form);
   ~TWin32FormPeer() override;
@@ -15,9 +15,9 @@ class TWin32FormPeer : public TWin32Peer {
   void Changed() override;
 
   TForm& Form() const { return form_; }
-  const TWin32Scale& Scale() const { return scale_; }
-  HFONT Font() const { return font_; }
-  HBRUSH Background() const { return background_; }
+  const TWin32Scale& Scale() const override { return scale_; }
+  HFONT Font() const override { return font_; }
+  HBRUSH Background() const override { return background_; }
 
   // Keys the form handles for any of its controls: Enter and Escape for a Default or
   // Cancel button. True when the key was used.

@@ -1,12 +1,11 @@
-// Win32 peers: each owns one window and mirrors its control's properties onto it.
+// What every Win32 peer shares: each owns one window and mirrors its control's properties
+// onto it; a child control's window sits in a container (the form) that gives it its scale
+// and font.
 #pragma once
-#include <memory>
-
 #include "Win32Api.h"
 #include "vcl/WidgetSet.h"
 
 class TControl;
-class TWin32FormPeer;
 
 // How a form's designed pixels (at its PixelsPerInch) map to the pixels of the monitor the
 // window is on.
@@ -54,11 +53,22 @@ class TWin32Peer : public TControlPeer {
   HWND window_ = nullptr;
 };
 
+// A peer whose window holds child controls' windows: what they take from it.
+class TWin32Container : public TWin32Peer {
+ public:
+  virtual const TWin32Scale& Scale() const = 0;
+  virtual HFONT Font() const = 0;
+  virtual HBRUSH Background() const = 0;
+};
+
+// The window showing a control, or nullptr when it has no peer.
+HWND WindowOf(const TControl* control);
+
 // The child peers' common part: a window of a system class inside the form, placed by the
 // control's bounds in the form's scale, in the form's font.
 class TWin32ChildPeer : public TWin32Peer {
  public:
-  TWin32ChildPeer(TControl& control, TWin32FormPeer& form, const wchar_t* className, DWORD style,
+  TWin32ChildPeer(TControl& control, TWin32Container& form, const wchar_t* className, DWORD style,
                   DWORD exStyle);
   void Changed() override;
   void Rescaled() override;
@@ -66,26 +76,13 @@ class TWin32ChildPeer : public TWin32Peer {
  protected:
   // The size the window takes: the control's, scaled. (A label may size itself instead.)
   virtual SIZE Extent() const;
-  const TWin32FormPeer& Form() const { return form_; }
+  const TWin32Container& Form() const { return form_; }
   TControl& Control() const { return control_; }
 
  private:
   TControl& control_;
-  TWin32FormPeer& form_;
+  TWin32Container& form_;
 };
-
-// The peer of a control of any class but TForm, inside the given form's window (controls
-// sit directly on a form: the library has no other container).
-std::unique_ptr<TControlPeer> MakeWin32ChildPeer(TControl& control, TWin32FormPeer& form);
-
-// The paint box's window class (Win32PaintBox.cpp), and its peer.
-class TPaintBox;
-extern const wchar_t* const PaintBoxClassName;
-void RegisterPaintBoxClass(HINSTANCE instance);
-std::unique_ptr<TControlPeer> MakeWin32PaintBoxPeer(TPaintBox& box, TWin32FormPeer& form);
-
-// Clicks the button a button peer shows, as the user would; false for any other peer.
-bool ClickButtonPeer(TControlPeer* peer);
 
 // A unique identifier for a new child window (WM_COMMAND names it); never IDOK or IDCANCEL.
 UINT_PTR NextControlId();

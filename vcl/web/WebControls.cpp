@@ -1,5 +1,5 @@
 // Web peers' common part: the registry that routes page events to peers, and bounds.
-#include "WebPeer.h"
+#include "WebControls.h"
 
 #include <emscripten.h>
 #include <emscripten/bind.h>

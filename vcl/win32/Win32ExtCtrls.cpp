@@ -1,8 +1,9 @@
 // The paint box's window: shows the box's kept picture, nothing else. At the designed scale
 // the picture goes to the screen pixel for pixel (SetDIBitsToDevice); on a scaled display it
 // is stretched without smoothing, so the board stays sharp.
-#include "Win32Form.h"
-#include "Win32Peers.h"
+#include "Win32ExtCtrls.h"
+
+#include "Win32Controls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 class PaintBoxPeer : public TWin32ChildPeer {
  public:
-  PaintBoxPeer(TPaintBox& box, TWin32FormPeer& form)
+  PaintBoxPeer(TPaintBox& box, TWin32Container& form)
       : TWin32ChildPeer(box, form, PaintBoxClassName, 0, 0), box_(box) {
     Changed();
   }
@@ -92,6 +93,6 @@ void RegisterPaintBoxClass(HINSTANCE instance) {
   }
 }
 
-std::unique_ptr<TControlPeer> MakeWin32PaintBoxPeer(TPaintBox& box, TWin32FormPeer& form) {
+std::unique_ptr<TControlPeer> MakeWin32PaintBoxPeer(TPaintBox& box, TWin32Container& form) {
   return std::make_unique<PaintBoxPeer>(box, form);
 }

@@ -1,12 +1,13 @@
 // The form's window: its client size in the monitor's scale, colour and font; the controls'
 // z-order (which is both the Tab order and how a label names its control); keeping the
 // focus across deactivation; closing; and a move to a monitor of another DPI.
-#include "Win32Form.h"
+#include "Win32Forms.h"
 
 #include <algorithm>
 #include <string_view>
 #include <vector>
 
+#include "Win32StdCtrls.h"
 #include "Win32Text.h"
 #include "vcl/StdCtrls.h"
 

@@ -1,0 +1,65 @@
+// The headless track bar's peer.
+#include "HeadlessComCtrls.h"
+
+#include <algorithm>
+
+#include "vcl/ComCtrls.h"
+#include "vcl/Forms.h"
+
+THeadlessTrackBarPeer::THeadlessTrackBarPeer(TTrackBar& bar) : THeadlessPeer(bar), bar_(bar) {
+  Changed();
+}
+
+void THeadlessTrackBarPeer::Changed() {
+  THeadlessPeer::Changed();
+  Min = bar_.Min();
+  Max = bar_.Max();
+  Position = bar_.Position();
+  LineSize = bar_.LineSize();
+  PageSize = bar_.PageSize();
+  Frequency = bar_.Frequency();
+}
+
+bool THeadlessTrackBarPeer::TakesFocus() const { return bar_.TabStop(); }
+
+bool THeadlessTrackBarPeer::KeyDown(THeadlessKey key) {
+  switch (key) {
+    case THeadlessKey::Left:
+    case THeadlessKey::Up:
+      MoveTo(Position - LineSize);
+      return true;
+    case THeadlessKey::Right:
+    case THeadlessKey::Down:
+      MoveTo(Position + LineSize);
+      return true;
+    case THeadlessKey::PageUp:
+      MoveTo(Position - PageSize);
+      return true;
+    case THeadlessKey::PageDown:
+      MoveTo(Position + PageSize);
+      return true;
+    case THeadlessKey::Home:
+      MoveTo(Min);
+      return true;
+    case THeadlessKey::End:
+      MoveTo(Max);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void THeadlessTrackBarPeer::Drag(int value) {
+  if (Reachable()) MoveTo(value);
+}
+
+void THeadlessTrackBarPeer::MoveTo(int value) {
+  const int moved = std::clamp(value, Min, Max);
+  if (moved == Position) return;
+  Position = moved;
+  SafeCall(&bar_, [this] { bar_.PositionFromPeer(Position); });
+}
+
+std::unique_ptr<TControlPeer> MakeHeadlessTrackBarPeer(TTrackBar& bar) {
+  return std::make_unique<THeadlessTrackBarPeer>(bar);
+}

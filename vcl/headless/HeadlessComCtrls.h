@@ -1,0 +1,27 @@
+// The headless peer of TTrackBar.
+#pragma once
+#include <memory>
+
+#include "HeadlessControls.h"
+
+class TTrackBar;
+
+class THeadlessTrackBarPeer : public THeadlessPeer {
+ public:
+  explicit THeadlessTrackBarPeer(TTrackBar& bar);
+  void Changed() override;
+  bool TakesFocus() const override;
+  // The platform's track-bar keys: Left and Up step towards Min, Right and Down towards
+  // Max, by LineSize; Page Up and Page Down by PageSize; Home and End go to the ends.
+  bool KeyDown(THeadlessKey key) override;
+  // The user drags the thumb to a value (kept in range, as a slider does).
+  void Drag(int value);
+
+  int Min = 0, Max = 0, Position = 0, LineSize = 0, PageSize = 0, Frequency = 0;
+
+ private:
+  void MoveTo(int value);
+  TTrackBar& bar_;
+};
+
+std::unique_ptr<TControlPeer> MakeHeadlessTrackBarPeer(TTrackBar& bar);

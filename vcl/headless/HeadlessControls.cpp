@@ -1,0 +1,26 @@
+// What every headless peer shares.
+#include "HeadlessControls.h"
+
+#include "HeadlessErrorBox.h"
+
+void THeadlessPeer::Changed() {
+  Left = control_.Left();
+  Top = control_.Top();
+  Width = control_.Width();
+  Height = control_.Height();
+  Visible = control_.Visible();
+  Enabled = control_.Enabled();
+}
+
+bool THeadlessPeer::Reachable() const {
+  if (HeadlessErrorBoxIsUp()) return false;
+  for (const TControl* c = &control_; c; c = c->Parent()) {
+    const THeadlessPeer* peer = HeadlessPeerOf(c);
+    if (!peer || !peer->Visible || !peer->Enabled) return false;
+  }
+  return true;
+}
+
+THeadlessPeer* HeadlessPeerOf(const TControl* control) {
+  return control ? dynamic_cast<THeadlessPeer*>(control->Peer()) : nullptr;
+}

@@ -1,0 +1,51 @@
+// What every headless peer shares: it keeps what a toolkit would show of its control (place,
+// size, state), and takes the keys and clicks a test simulates, as a toolkit would deliver
+// them.
+#pragma once
+#include "vcl/Controls.h"
+#include "vcl/WidgetSet.h"
+
+// The keys the headless toolkit knows.
+enum class THeadlessKey {
+  Tab,
+  ShiftTab,
+  Enter,
+  KeypadEnter,
+  Space,
+  Left,
+  Right,
+  Up,
+  Down,
+  PageUp,
+  PageDown,
+  Home,
+  End
+};
+
+class THeadlessPeer : public TControlPeer {
+ public:
+  explicit THeadlessPeer(TControl& control) : control_(control) {}
+  // Copies the control's bounds and state; a derived peer copies the rest.
+  void Changed() override;
+
+  TControl& Control() const { return control_; }
+  // Whether the control takes the focus when shown (a toolkit's tab stop).
+  virtual bool TakesFocus() const { return false; }
+  // A key pressed while the control has the focus; false when it does nothing with it.
+  virtual bool KeyDown(THeadlessKey /*key*/) { return false; }
+  // A click of the mouse on the control (only where it is shown, enabled and no modal box is
+  // up; see Reachable).
+  virtual void MouseClick() {}
+  // Whether the user can reach the control now: shown, enabled, and no modal box up.
+  bool Reachable() const;
+
+  // What the toolkit shows.
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  bool Visible = false, Enabled = false;
+
+ private:
+  TControl& control_;
+};
+
+// The headless peer of a control, or nullptr when it has none.
+THeadlessPeer* HeadlessPeerOf(const TControl* control);

@@ -1,0 +1,11 @@
+// Which headless peer shows a control of which class.
+#pragma once
+#include <memory>
+
+#include "vcl/WidgetSet.h"
+
+class TControl;
+
+// The peer for the control. Raises Exception naming the class of a control this widgetset
+// has no peer for.
+std::unique_ptr<TControlPeer> MakeHeadlessPeer(TControl& control);

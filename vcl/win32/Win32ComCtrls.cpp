@@ -1,0 +1,46 @@
+// The track bar's peer: the common controls' TRACKBAR.
+#include "Win32ComCtrls.h"
+
+#include "Win32Controls.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/Forms.h"
+
+namespace {
+
+// WS_GROUP: the arrow keys move the track bar, never the focus (the dialog manager's group
+// navigation).
+constexpr DWORD kControlStyle = WS_GROUP;
+
+class TrackBarPeer : public TWin32ChildPeer {
+ public:
+  TrackBarPeer(TTrackBar& bar, TWin32Container& form)
+      : TWin32ChildPeer(bar, form, TRACKBAR_CLASSW, kControlStyle | TBS_AUTOTICKS, 0), bar_(bar) {
+    Changed();
+  }
+  void Changed() override {
+    TWin32ChildPeer::Changed();
+    SetStyle(TBS_VERT, bar_.Orientation() == trVertical);
+    SetStyle(TBS_TOP, bar_.TickMarks() == tmTopLeft);  // TBS_LEFT when vertical
+    SetStyle(TBS_BOTH, bar_.TickMarks() == tmBoth);
+    SetStyle(WS_TABSTOP, bar_.TabStop());
+    SendMessageW(Window(), TBM_SETRANGEMIN, FALSE, bar_.Min());
+    SendMessageW(Window(), TBM_SETRANGEMAX, FALSE, bar_.Max());
+    SendMessageW(Window(), TBM_SETTICFREQ, static_cast<WPARAM>(bar_.Frequency()), 0);
+    SendMessageW(Window(), TBM_SETLINESIZE, 0, bar_.LineSize());
+    SendMessageW(Window(), TBM_SETPAGESIZE, 0, bar_.PageSize());
+    SendMessageW(Window(), TBM_SETPOS, TRUE, bar_.Position());
+  }
+  void Scrolled() override {
+    const int position = static_cast<int>(SendMessageW(Window(), TBM_GETPOS, 0, 0));
+    SafeCall(&bar_, [this, position] { bar_.PositionFromPeer(position); });
+  }
+
+ private:
+  TTrackBar& bar_;
+};
+
+}  // namespace
+
+std::unique_ptr<TControlPeer> MakeWin32TrackBarPeer(TTrackBar& bar, TWin32Container& form) {
+  return std::make_unique<TrackBarPeer>(bar, form);
+}
