@@ -1,8 +1,34 @@
 // The program's entry point: create the main window and run until it is closed.
+#include <cstdio>
+#include <cstring>
+
 #include "ui/Unit1.h"
 #include "vcl/Forms.h"
 
-int main(int, char**) {
+namespace {
+
+const char* const kUsage =
+    "Usage: Deterrence [--help | --version]\n"
+    "Opens the window of the probation deterrence simulation: Reset draws 100\n"
+    "probationers, Run plays one enforcement period.\n"
+    "\n"
+    "  --help     this text, then exit\n"
+    "  --version  the version, then exit\n"
+    "\n"
+    "For many periods, sweeps of settings and numbers in CSV, see deterrence-batch --help.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Answered before any window system is touched, so they work without a display.
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("Deterrence %s\n", DETERRENCE_VERSION);
+    return 0;
+  }
   // Owns the program's life: on every way out of main the forms and the toolkit go with it.
   TApplication application;
   try {

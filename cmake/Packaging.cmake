@@ -29,12 +29,14 @@ every probationer either complies or violates; the officers sanction the first
 violators until they are used up. A sanction lowers the violator's probability
 for later periods, while a violation that goes unsanctioned raises it. The
 board shows each probationer's probability as a shade of red and marks who got
-away and who was caught.")
+away and who was caught. The package also holds deterrence-batch, which plays
+the model without a window over sweeps of settings and repeats, reproducibly
+from a seed, and writes CSV and SVG charts.")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${DETERRENCE_HOMEPAGE})
 
 if(WIN32)
-  # The Windows download (`cpack -G ZIP` in the windows build folder): Deterrence.exe and a
-  # short readme at the top of one zip, nothing else needed.
+  # The Windows download (`cpack -G ZIP` in the windows build folder): Deterrence.exe,
+  # deterrence-batch.exe and a short readme at the top of one zip, nothing else needed.
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME Deterrence-${PROJECT_VERSION}-windows-x64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
@@ -73,7 +75,8 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(debian_output ${PROJECT_BINARY_DIR}/packaging)
   configure_file(${debian_source}/changelog.in ${debian_output}/changelog @ONLY)
   configure_file(${debian_source}/Deterrence.1.in ${debian_output}/Deterrence.1 @ONLY)
-  foreach(file changelog Deterrence.1)
+  configure_file(${debian_source}/deterrence-batch.1.in ${debian_output}/deterrence-batch.1 @ONLY)
+  foreach(file changelog Deterrence.1 deterrence-batch.1)
     add_custom_command(
       OUTPUT ${debian_output}/${file}.gz
       COMMAND gzip -9 -n -c ${debian_output}/${file} > ${debian_output}/${file}.gz
@@ -81,10 +84,12 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
       VERBATIM)
   endforeach()
   add_custom_target(debian_docs ALL
-    DEPENDS ${debian_output}/changelog.gz ${debian_output}/Deterrence.1.gz)
+    DEPENDS ${debian_output}/changelog.gz ${debian_output}/Deterrence.1.gz
+            ${debian_output}/deterrence-batch.1.gz)
   install(FILES ${debian_source}/copyright ${debian_output}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME})
-  install(FILES ${debian_output}/Deterrence.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${debian_output}/Deterrence.1.gz ${debian_output}/deterrence-batch.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
 include(CPack)

@@ -54,4 +54,6 @@ void DrawGrid() {
   static String description;
   WriteBoardDescription(ProbationModel, description);
   Form1->PaintBox1->AccessibleDescription = description;
+  // The same words for the eye: the tooltip over the board.
+  Form1->PaintBox1->Hint = description;
 }

@@ -21,6 +21,7 @@ object Form1: TForm1
     Height = 350
     AccessibleName = 'Board of probationers'
     AccessibleDescription = 'Empty until Reset draws a population or Run plays a period'
+    ShowHint = True
   end
   object Label1: TLabel
     Left = 396
@@ -70,6 +71,7 @@ object Form1: TForm1
     Max = 100
     Frequency = 10
     Position = 5
+    PositionToolTip = ptTop
     TabOrder = 0
   end
   object TrackBarMaxProb: TTrackBar
@@ -80,6 +82,7 @@ object Form1: TForm1
     Max = 100
     Frequency = 10
     Position = 95
+    PositionToolTip = ptTop
     TabOrder = 1
   end
   object EditCaughtProbChange: TEdit

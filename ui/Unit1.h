@@ -35,5 +35,5 @@ class TForm1 : public TForm {
 extern TForm1* Form1;
 
 // The board of ProbationModel on the main form's paint box; the paint box's accessible
-// description then tells what it shows.
+// description and its hint then tell what it shows.
 void DrawGrid();

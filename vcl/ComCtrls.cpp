@@ -9,7 +9,8 @@ TTrackBar::TTrackBar(TComponent* AOwner)
       LineSize(1, ChangeHook()),
       PageSize(2, ChangeHook()),
       Orientation(trHorizontal, ChangeHook()),
-      TickMarks(tmBottomRight, ChangeHook()) {
+      TickMarks(tmBottomRight, ChangeHook()),
+      PositionToolTip(ptNone, ChangeHook()) {
   Width = 150;
   Height = 45;
 }
@@ -60,6 +61,11 @@ bool TTrackBar::SetProperty(const String& name, const TPropertyValue& value) {
     TickMarks = EnumValue(name, value,
                           {std::pair{"tmBottomRight", tmBottomRight},
                            std::pair{"tmTopLeft", tmTopLeft}, std::pair{"tmBoth", tmBoth}});
+  } else if (name == "PositionToolTip") {
+    PositionToolTip = EnumValue(
+        name, value,
+        {std::pair{"ptNone", ptNone}, std::pair{"ptTop", ptTop}, std::pair{"ptLeft", ptLeft},
+         std::pair{"ptBottom", ptBottom}, std::pair{"ptRight", ptRight}});
   } else {
     return TWinControl::SetProperty(name, value);
   }

@@ -4,6 +4,8 @@
 
 enum TTrackBarOrientation { trHorizontal, trVertical };
 enum TTickMark { tmBottomRight, tmTopLeft, tmBoth };
+// Where the tooltip that shows the position while the slider moves stands, or none.
+enum TPositionToolTip { ptNone, ptTop, ptLeft, ptBottom, ptRight };
 
 class TTrackBar : public TWinControl {
  public:
@@ -26,6 +28,8 @@ class TTrackBar : public TWinControl {
   TProperty<int> PageSize;   // the step of Page Up / Page Down
   TProperty<TTrackBarOrientation> Orientation;
   TProperty<TTickMark> TickMarks;
+  // Shown only while the user drags the slider or moves it with keys.
+  TProperty<TPositionToolTip> PositionToolTip;
 
  private:
   int Clamp(int value) const;

@@ -12,7 +12,9 @@ TControl::TControl(TComponent* AOwner)
       Visible(true, ChangeHook()),
       Enabled(true, ChangeHook()),
       AccessibleName("", ChangeHook()),
-      AccessibleDescription("", ChangeHook()) {}
+      AccessibleDescription("", ChangeHook()),
+      Hint("", ChangeHook()),
+      ShowHint(false, ChangeHook()) {}
 
 TControl::~TControl() {
   DestroyPeers();
@@ -66,11 +68,17 @@ bool TControl::SetProperty(const String& name, const TPropertyValue& value) {
     AccessibleName = TextValue(name, value);
   } else if (name == "AccessibleDescription") {
     AccessibleDescription = TextValue(name, value);
+  } else if (name == "Hint") {
+    Hint = TextValue(name, value);
+  } else if (name == "ShowHint") {
+    ShowHint = BooleanValue(name, value);
   } else {
     return TComponent::SetProperty(name, value);
   }
   return true;
 }
+
+String GetShortHint(const String& hint) { return hint.substr(0, hint.find('|')); }
 
 TWinControl::TWinControl(TComponent* AOwner)
     : TControl(AOwner), TabOrder(0, ChangeHook()), TabStop(true, ChangeHook()) {}

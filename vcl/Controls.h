@@ -28,6 +28,11 @@ class TControl : public TComponent {
   // (a drawing, for instance). Empty: the toolkit's own name, such as a label's caption.
   TProperty<String> AccessibleName;
   TProperty<String> AccessibleDescription;
+  // The text the toolkit's tooltip shows while the pointer rests on the control, and
+  // whether it shows at all (off by default, as the platform has it). Neither ever changes
+  // how the control looks at rest.
+  TProperty<String> Hint;
+  TProperty<bool> ShowHint;
 
   // Whether the control takes keyboard focus.
   virtual bool CanFocus() const { return false; }
@@ -62,6 +67,10 @@ class TControl : public TComponent {
   TWinControl* parent_ = nullptr;
   std::unique_ptr<TControlPeer> peer_;
 };
+
+// The part of a hint that its tooltip shows: the text before the first '|' (the rest is the
+// longer form a status line may show), or all of it.
+String GetShortHint(const String& hint);
 
 // A control that can hold others and take the focus.
 class TWinControl : public TControl {

@@ -15,6 +15,10 @@ bool TEdit::SetProperty(const String& name, const TPropertyValue& value) {
   return true;
 }
 
+String TEdit::PastedText(const String& clipboard) {
+  return clipboard.substr(0, clipboard.find_first_of("\r\n"));
+}
+
 TButton::TButton(TComponent* AOwner)
     : TWinControl(AOwner),
       Caption("", ChangeHook()),

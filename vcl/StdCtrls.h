@@ -9,6 +9,11 @@ class TEdit : public TWinControl {
   bool SetProperty(const String& name, const TPropertyValue& value) override;
 
   TProperty<String> Text;
+
+  // What the field keeps of a pasted text: the text up to its first line break (CR, LF or
+  // CR LF), as the platform's single-line edit takes a cell copied from a spreadsheet.
+  // Typed text and text set by a program or assistive technology are kept as they are.
+  static String PastedText(const String& clipboard);
 };
 
 class TButton : public TWinControl {

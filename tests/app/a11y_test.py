@@ -130,6 +130,30 @@ class Accessibility(unittest.TestCase):
         at.press(p.button("Run"))
         p.wait_for_description(WORKED_DESCRIPTION)
 
+    def test_pointer_resting_on_the_board_shows_its_description_in_a_tooltip(self):
+        p = self.program
+        at.press(p.button("Reset"))
+        at.press(p.button("Run"))
+        p.wait_for_description(WORKED_DESCRIPTION)
+        self.assertEqual(at.find_all(p.app, "tool tip"), [], "a tooltip before the pointer rests")
+        x, y, w, h = at.extents(p.board)
+        p.activate()  # Qt shows tooltips in the active window only
+        self.display.run("xdotool", "mousemove", str(x + w // 3), str(y + h // 3))
+        tip = at.find(p.app, "tool tip")
+        eventually(lambda: self.assertEqual(tip.name, WORKED_DESCRIPTION))
+        # Another period while it shows: it tells the new numbers at once.
+        at.press(p.button("Run"))
+        eventually(lambda: self.assertNotEqual(p.description(), WORKED_DESCRIPTION))
+        eventually(lambda: self.assertEqual(at.find(p.app, "tool tip").name, p.description()))
+        # A track bar moved by a key shows its new position the same way.
+        self.display.run("xdotool", "mousemove", str(x + w + 100), str(y + h + 5))
+        eventually(lambda: self.assertEqual(
+            [t for t in at.find_all(p.app, "tool tip") if at.showing(t)], []))
+        at.grab_focus(p.control("TrackBarMinProb"))
+        p.key("Right")
+        tip = at.find(p.app, "tool tip")
+        eventually(lambda: self.assertEqual(tip.name, "6"))
+
     def test_texts_and_values_set_over_atspi_count(self):
         p = self.program
         # A slider moved by assistive technology: Reset draws from its new range.

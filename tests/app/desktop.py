@@ -29,6 +29,9 @@ WINDOW_COLOUR = (240, 240, 240)
 # The whole board after that period, as the Linux build shows it; the Windows build must show
 # the same (tests/win32/wine_e2e_test.py).
 WORKED_BOARD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "worked-board.png")
+# The whole window after Reset and Run with the pointer resting on Run, as the README shows it.
+DESIGNED_WINDOW = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
+                               "screenshot.png")
 
 
 def red(probability):

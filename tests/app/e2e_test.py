@@ -11,7 +11,8 @@ import sys
 import time
 import unittest
 
-from desktop import (BOARD, CAUGHT_FIELD, CELL, MAIN_TITLE, RESET, RESET_PROB, RUN, Display,
+from desktop import (BOARD, CAUGHT_FIELD, CELL, DESIGNED_WINDOW, MAIN_TITLE, RESET, RESET_PROB, RUN,
+                     Display,
                      Image, assert_board_survives_cover_and_hide, assert_worked_period,
                      cell_point, eventually, red, worked_board)
 
@@ -163,6 +164,29 @@ class Program:
     def board(self):
         return self.capture().region(BOARD[0], BOARD[1], 10 * CELL, 10 * CELL)
 
+    def windows(self):
+        """The program's windows on screen: the main one, and any tooltip above it."""
+        return [int(w) for w in self.display.run("xdotool", "search", "--onlyvisible", "--pid",
+                                                 str(self.proc.pid), check=False).stdout.split()]
+
+    def rest_pointer(self, pos):
+        self.display.run("xdotool", "mousemove", "--window", str(self.window), str(pos[0]),
+                         str(pos[1]))
+
+    def tooltip(self):
+        """The one window the program shows besides its main one, waited for."""
+        def one():
+            others = [w for w in self.windows() if w != self.window]
+            assert len(others) == 1, "no tooltip: %s" % others
+            return others[0]
+        return eventually(one, timeout=10)
+
+    def geometry(self, window):
+        """Left, top, width, height of a window on the screen."""
+        out = self.display.run("xdotool", "getwindowgeometry", "--shell", str(window)).stdout
+        values = dict(line.split("=") for line in out.split())
+        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
     def close(self):
         XClose.send(self.display.name, self.window)
         return self.proc.wait(10)
@@ -220,6 +244,68 @@ class EndToEnd(unittest.TestCase):
             subprocess.run(["import", "-window", str(self.program.window),
                             os.path.join(os.environ["E2E_SHOTS"], "worked-period.png")],
                            env=self.display.env, check=True)
+
+    def test_hints_show_over_the_window_and_never_change_it(self):
+        self.program.click_and_wait_for_board(RESET)
+        self.program.click_and_wait_for_board(RUN)
+        designed = Image.from_file(DESIGNED_WINDOW)
+
+        def as_designed():
+            self.assertTrue(self.program.capture().data == designed.data,
+                            "the window at rest differs from docs/screenshot.png")
+        eventually(as_designed)
+        self.assertEqual(self.program.windows(), [self.program.window], "a tooltip at rest")
+        shots = os.environ.get("E2E_SHOTS")
+
+        # The pointer resting on the board brings up its description, wrapped, next to it.
+        self.program.rest_pointer((120, 150))
+        tip = self.program.tooltip()
+        left, top, width, height = self.program.geometry(tip)
+        window_left, window_top, _, _ = self.program.geometry(self.program.window)
+        pointer = (window_left + 120, window_top + 150)
+        self.assertTrue(pointer[0] <= left < pointer[0] + 40 and pointer[1] < top < pointer[1] + 40,
+                        (pointer, left, top))
+        self.assertTrue(100 < width < 400 and height > 50, (width, height))
+        text = self.program.capture(tip)
+        ink = sum(1 for y in range(text.height) for x in range(text.width)
+                  if sum(text.pixel(x, y)) < 200)
+        self.assertGreater(ink, 300, "no text in the tooltip")
+        if shots:
+            subprocess.run(["import", "-window", "root", os.path.join(shots, "board-hint.png")],
+                           env=self.display.env, check=True)
+
+        # Back on Run, as in the screenshot: the tooltip goes and the window is as designed.
+        self.program.rest_pointer(RUN)
+        eventually(lambda: self.assertEqual(self.program.windows(), [self.program.window]))
+        eventually(as_designed)
+
+        # A key on the focused track bar shows its new position above it, for a moment. (Run
+        # has the focus since its click; Tab goes on to Reset, the officers, the track bar.)
+        self.display.run("xdotool", "key", "--delay", "50", "Tab", "Tab", "Tab", "Right")
+        tip = self.program.tooltip()
+        left, top, width, height = self.program.geometry(tip)
+        self.assertLessEqual(top + height, window_top + 56, "above the track bar")
+        self.assertTrue(window_left + 386 <= left <= window_left + 386 + 150, left)
+        if shots:
+            subprocess.run(["import", "-window", "root", os.path.join(shots, "position-tip.png")],
+                           env=self.display.env, check=True)
+        eventually(lambda: self.assertEqual(self.program.windows(), [self.program.window]))
+
+        # A drag of the handle (at 6, near the left end): the tip follows it while it is held
+        # and goes when it is let go.
+        self.program.rest_pointer((401, 70))
+        self.display.run("xdotool", "mousedown", "1")
+        for step in range(6):
+            self.display.run("xdotool", "mousemove_relative", "--", "5", "0")
+        tip = self.program.tooltip()
+        left, top, width, height = self.program.geometry(tip)
+        self.assertLessEqual(top + height, window_top + 56, "above the track bar")
+        self.assertGreater(left, window_left + 401, "over the moved handle")
+        if shots:
+            subprocess.run(["import", "-window", "root", os.path.join(shots, "drag-tip.png")],
+                           env=self.display.env, check=True)
+        self.display.run("xdotool", "mouseup", "1")
+        eventually(lambda: self.assertEqual(self.program.windows(), [self.program.window]))
 
     def test_text_that_is_no_integer_opens_the_error_box_and_the_window_goes_on(self):
         self.program.click_and_wait_for_board(RESET)
@@ -282,6 +368,32 @@ class EndToEnd(unittest.TestCase):
         self.program.click_and_wait_for_board(RESET)
         self.assertEqual(self.program.close(), 0)
         self.assertEqual(self.program.proc.stderr.read(), "")
+
+
+    def test_window_destroyed_by_another_client_ends_the_program_quietly(self):
+        self.program.click_and_wait_for_board(RESET)
+        self.display.run("xdotool", "windowclose", str(self.program.window))
+        self.assertEqual(self.program.proc.wait(10), 0)
+        self.assertEqual(self.program.proc.stdout.read(), "")
+        self.assertEqual(self.program.proc.stderr.read(), "")
+
+    def test_number_pasted_with_a_line_break_is_kept_up_to_the_break(self):
+        """A cell copied from a spreadsheet: the number and a line break on the clipboard."""
+        self.program.click_and_wait_for_board(RESET)
+        # xclip serves the clipboard until one paste has taken it.
+        owner = subprocess.Popen(["xclip", "-selection", "clipboard", "-loops", "1"],
+                                 env=self.display.env, stdin=subprocess.PIPE)
+        owner.communicate(b"10\r\n", timeout=10)
+        self.program.click(CAUGHT_FIELD)
+        self.display.run("xdotool", "key", "ctrl+a")
+        self.display.run("xdotool", "key", "ctrl+v")
+        owner.wait(10)
+        self.program.settle()
+        self.program.click_and_wait_for_board(RUN)
+        self.assertEqual(self.display.run("xdotool", "search", "--onlyvisible", "--name",
+                                          "^Deterrence$", check=False).stdout.strip(), "",
+                         "the pasted text opened the error box")
+        assert_worked_period(self, self.program.capture())
 
 
 class ErrorAtStartUp(unittest.TestCase):

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Every way the real Deterrence binary can fail to start its window system ends the same:
 one line on standard error naming what is missing, and exit status 1. No choice of
-platform plugin aborts or hangs.
+platform plugin aborts or hangs. --help and --version need no window system at all.
 
 Usage: startup_test.py <path to Deterrence>"""
 import os
@@ -57,6 +57,22 @@ class StartUpFailure(unittest.TestCase):
         for extra, named in cases:
             with self.subTest(extra):
                 self.check_one_line(bare_environment(**extra), *named)
+
+
+class HelpAndVersion(unittest.TestCase):
+    """--help and --version print on standard output and exit 0, with no display at all."""
+
+    def test_print_and_exit_without_a_window(self):
+        for option, first in (("--help", "Usage: Deterrence "), ("--version", "Deterrence 1.")):
+            with self.subTest(option):
+                result = subprocess.run([BINARY, option], env=bare_environment(),
+                                        capture_output=True, text=True, timeout=30)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertTrue(result.stdout.startswith(first), result.stdout)
+                self.assertEqual(result.stderr, "")
+        self.assertIn("deterrence-batch", subprocess.run(
+            [BINARY, "--help"], env=bare_environment(), capture_output=True, text=True,
+            timeout=30).stdout)
 
 
 if __name__ == "__main__":

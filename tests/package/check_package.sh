@@ -69,5 +69,15 @@ print("%d compilations with -D_FORTIFY_SOURCE=2 and optimisation" % len(commands
 EOF
 echo "BIND_NOW, GNU_RELRO, PIE and __stack_chk_fail present"
 
+echo "== deterrence-batch from the package"
+[ -f "$scratch/usr/share/man/man1/deterrence-batch.1.gz" ] || fail "no manual page of deterrence-batch"
+"$scratch/usr/bin/deterrence-batch" --version | grep -q '^deterrence-batch ' ||
+  fail "deterrence-batch --version"
+rows=$("$scratch/usr/bin/deterrence-batch" --periods 3 --officers 5,20 | wc -l)
+[ "$rows" = 7 ] || fail "deterrence-batch wrote $rows lines, expected 7"
+batch_dynamic=$(readelf -d "$scratch/usr/bin/deterrence-batch")
+grep -q 'BIND_NOW' <<<"$batch_dynamic" || fail "deterrence-batch is not linked with -z now"
+if grep -qi 'libQt' <<<"$batch_dynamic"; then fail "deterrence-batch links Qt"; fi
+
 echo "== the unpacked program under Xvfb"
 python3 tests/package/run_unpacked.py "$scratch"

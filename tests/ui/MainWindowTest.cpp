@@ -113,6 +113,15 @@ TEST_F(MainWindow, LayoutComesFromTheDescription) {
       Form1->EditNotCaughtProbChange, Form1->ButtonRun,       Form1->ButtonReset,
       Form1->EditNumberOfOfficers};
   EXPECT_EQ(Form1->TabList(), expectedTabs);
+
+  // Hints: the board's (written by each Reset and Run) and the track bars' positions.
+  for (int i = 0; i < Form1->ControlCount(); ++i) {
+    const TControl* c = Form1->Controls(i);
+    EXPECT_EQ(c->ShowHint(), c == Form1->PaintBox1) << c->Name;
+  }
+  EXPECT_EQ(Form1->PaintBox1->Hint(), "");
+  EXPECT_EQ(Form1->TrackBarMinProb->PositionToolTip(), ptTop);
+  EXPECT_EQ(Form1->TrackBarMaxProb->PositionToolTip(), ptTop);
 }
 
 TEST_F(MainWindow, BoardTellsWhatItShowsWithoutChangingAPixel) {
@@ -144,6 +153,29 @@ TEST_F(MainWindow, BoardTellsWhatItShowsWithoutChangingAPixel) {
     Click(Form1->ButtonRun);
   }
   EXPECT_EQ(Form1->PaintBox1->AccessibleName(), "Board of probationers");
+}
+
+TEST_F(MainWindow, BoardsHintIsItsDescriptionAfterEveryResetAndRun) {
+  // Nothing to tell before the first click: no tooltip over the empty board.
+  EXPECT_EQ(Form1->PaintBox1->Hint(), "");
+  Click(Form1->ButtonReset);
+  EXPECT_EQ(Form1->PaintBox1->Hint(),
+            "100 probationers: none violated; chances of violating from 5 to 95 percent; a "
+            "darker cell is likelier to violate");
+  Click(Form1->ButtonRun);
+  EXPECT_EQ(Form1->PaintBox1->Hint(),
+            "100 probationers: 62 violated, 5 of them caught; chances of violating from 5 to 99 "
+            "percent; a darker cell is likelier to violate");
+  // Every later click too, a Reset after Runs included; a failed Run leaves it as it was.
+  for (TButton* button : {Form1->ButtonRun, Form1->ButtonRun, Form1->ButtonReset}) {
+    Click(button);
+    EXPECT_EQ(Form1->PaintBox1->Hint(), BoardDescription(ProbationModel)) << button->Name;
+    EXPECT_EQ(Form1->PaintBox1->Hint(), Form1->PaintBox1->AccessibleDescription());
+  }
+  const String before = Form1->PaintBox1->Hint();
+  Form1->EditCaughtProbChange->Text = "abc";
+  Click(Form1->ButtonRun);
+  EXPECT_EQ(Form1->PaintBox1->Hint(), before);
 }
 
 TEST(BoardDescription, CountsAndRangeInWords) {

@@ -79,6 +79,7 @@ class WineProgram(linux.Program):
         self.proc = subprocess.Popen([WINE_RUN, PREFIX, EXE], env=display.env,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.window = self.find_window("^" + MAIN_TITLE.replace("'", ".") + "$", timeout=60)
+        self.at_rest = set()  # the display's windows when nothing but the window shows
         self.focus()
 
     def wait_until_shown(self, scale=1):
@@ -107,6 +108,13 @@ class WineProgram(linux.Program):
         self.key("ctrl+a")
         self.display.run("xdotool", "type", "--delay", "20", text)
         self.settle()
+
+    def windows(self):
+        """The windows shown on the display besides those shown at rest (Wine's own pid is
+        not the one started here, and Wine keeps a window of its own): any tooltip."""
+        shown = self.display.run("xdotool", "search", "--onlyvisible", "--name", "",
+                                 check=False).stdout.split()
+        return [self.window] + sorted(int(w) for w in shown if int(w) not in self.at_rest)
 
     def focused(self):
         """The focused control's client position, or None."""
@@ -252,6 +260,42 @@ class WineEndToEnd(unittest.TestCase):
             (426, 200): "Percent Point  Change If Caught",
             (426, 256): "Percent Point Change if Not Caught",
             (426, 317): "Number Of Probation  Officers"})
+
+    def test_hints_show_over_the_window_and_never_change_it(self):
+        self.program.click_and_wait_for_board(RESET)
+        self.program.click_and_wait_for_board(RUN)
+        eventually(lambda: assert_worked_period(self, self.program.capture()))
+        self.program.settle()
+        at_rest = self.program.capture()
+        self.program.at_rest = {int(w) for w in self.display.run(
+            "xdotool", "search", "--onlyvisible", "--name", "", check=False).stdout.split()}
+
+        # The pointer resting on the board brings up its description, wrapped, next to it.
+        self.program.rest_pointer((120, 150))
+        tip = self.program.tooltip()
+        left, top, width, height = self.program.geometry(tip)
+        window_left, window_top, _, _ = self.program.geometry(self.program.window)
+        pointer = (window_left + 120, window_top + 150)
+        self.assertTrue(pointer[0] - 20 <= left < pointer[0] + 40 and
+                        pointer[1] < top < pointer[1] + 40, (pointer, left, top))
+        self.assertTrue(100 < width < 400 and height > 40, (width, height))
+        self.shoot("board-hint.png", "root")
+
+        # Back on Run: the tooltip goes and the window is as it was, pixel for pixel.
+        self.program.rest_pointer(RUN)
+        eventually(lambda: self.assertEqual(self.program.windows(), [self.program.window]))
+        eventually(lambda: self.assertTrue(self.program.capture().data == at_rest.data,
+                                           "the window changed"))
+
+        # A key on the focused track bar shows its new position above it, for a moment. (Run
+        # has the focus since its click; Tab goes on to Reset, the officers, the track bar.)
+        self.program.key("Tab", "Tab", "Tab", "Right")
+        tip = self.program.tooltip()
+        left, top, width, height = self.program.geometry(tip)
+        self.assertLessEqual(top + height, window_top + 56, "above the track bar")
+        self.assertTrue(window_left + 386 <= left <= window_left + 386 + 150, left)
+        self.shoot("position-tip.png", "root")
+        eventually(lambda: self.assertEqual(self.program.windows(), [self.program.window]))
 
     def test_board_survives_being_covered_and_hidden(self):
         self.program.click_and_wait_for_board(RESET)

@@ -5,6 +5,7 @@
 #include <QSlider>
 
 #include "QtControls.h"
+#include "QtHints.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Forms.h"
 
@@ -44,6 +45,7 @@ class TrackBarPeer : public TQtPeer {
   TrackBarPeer(TTrackBar& bar, QWidget* parent) : bar_(bar) {
     slider_ = new TrackBarSlider(Qt::Horizontal, parent);
     SetWidget(slider_);
+    AttachPositionTip(slider_, bar_);
     Changed();
     // Every move counts: by keys, by the mouse, or by assistive technology setting the
     // value (AT-SPI's Value).

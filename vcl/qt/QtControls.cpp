@@ -1,6 +1,8 @@
 // What every Qt peer shares.
 #include "QtControls.h"
 
+#include "QtHints.h"
+
 QWidget* WidgetOf(const TControl* control) {
   auto* peer = control ? dynamic_cast<TQtPeer*>(control->Peer()) : nullptr;
   return peer ? peer->Widget() : nullptr;
@@ -15,4 +17,5 @@ void ApplyBounds(QWidget* w, const TControl& c) {
   const QString name = Q(c.AccessibleName()), description = Q(c.AccessibleDescription());
   if (w->accessibleName() != name) w->setAccessibleName(name);
   if (w->accessibleDescription() != description) w->setAccessibleDescription(description);
+  ApplyHint(w, c);
 }

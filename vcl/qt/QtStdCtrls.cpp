@@ -3,6 +3,8 @@
 // SetFromPeer.
 #include "QtStdCtrls.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,8 +24,10 @@ class EditPeer : public TQtPeer {
     Changed();
     // Every change of the text counts: typed, pasted, or set by assistive technology
     // (AT-SPI's EditableText sets it as a program would, which textEdited never reports).
+    QObject::connect(line_, &QLineEdit::textEdited, [this] { KeepFirstLineOfPaste(); });
     QObject::connect(line_, &QLineEdit::textChanged, [this](const QString& text) {
-      if (mirroring_) return;
+      // A change the paste rule below has already replaced is stale: skip it.
+      if (mirroring_ || text != line_->text()) return;
       SafeCall(&edit_, [this, &text] { edit_.Text.SetFromPeer(text.toStdString()); });
     });
   }
@@ -35,6 +39,26 @@ class EditPeer : public TQtPeer {
   }
 
  private:
+  // QLineEdit keeps the line breaks of a pasted or dropped text; a single-line field keeps
+  // what it takes up to the first one (TEdit::PastedText). The user's edits are reported by
+  // textEdited, before textChanged; the text just put in ends at the cursor and starts
+  // where the new text first differs from the control's. Typing never brings a break, and
+  // one already there (set by assistive technology) lies outside that span and stays.
+  void KeepFirstLineOfPaste() {
+    const QString text = line_->text();
+    const QString before = Q(edit_.Text());
+    const int cursor = line_->cursorPosition();
+    int start = 0;
+    while (start < cursor && start < before.size() && text[start] == before[start]) ++start;
+    const auto isBreak = [](QChar c) { return c == u'\r' || c == u'\n'; };
+    const auto end = text.begin() + cursor;
+    const auto first = std::find_if(text.begin() + start, end, isBreak);
+    if (first == end) return;
+    const auto cut = static_cast<int>(first - text.begin());
+    line_->setText(text.left(cut) + text.mid(cursor));
+    line_->setCursorPosition(cut);
+  }
+
   TEdit& edit_;
   QLineEdit* line_;
   bool mirroring_ = false;

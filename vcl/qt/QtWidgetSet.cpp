@@ -16,6 +16,7 @@
 #include "QtForms.h"
 #include "QtPeerMap.h"
 #include "QtStartup.h"
+#include "QtWindowWatch.h"
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
 
@@ -84,6 +85,7 @@ std::unique_ptr<TControlPeer> TQtWidgetSet::CreatePeer(TControl& control) {
 
 void TQtWidgetSet::RunLoop(TForm& mainForm) {
   mainForm.Show();
+  TQtWindowWatch watch(*WidgetOf(&mainForm), [&mainForm] { mainForm.Close(); });
   app_->exec();
 }
 

@@ -2,6 +2,7 @@
 #include "Win32ComCtrls.h"
 
 #include "Win32Controls.h"
+#include "Win32Hints.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Forms.h"
 
@@ -14,7 +15,9 @@ constexpr DWORD kControlStyle = WS_GROUP;
 class TrackBarPeer : public TWin32ChildPeer {
  public:
   TrackBarPeer(TTrackBar& bar, TWin32Container& form)
-      : TWin32ChildPeer(bar, form, TRACKBAR_CLASSW, kControlStyle | TBS_AUTOTICKS, 0), bar_(bar) {
+      : TWin32ChildPeer(bar, form, TRACKBAR_CLASSW,
+                        kControlStyle | TBS_AUTOTICKS | kPositionTipStyle, 0),
+        bar_(bar) {
     Changed();
   }
   void Changed() override {
@@ -29,8 +32,10 @@ class TrackBarPeer : public TWin32ChildPeer {
     SendMessageW(Window(), TBM_SETLINESIZE, 0, bar_.LineSize());
     SendMessageW(Window(), TBM_SETPAGESIZE, 0, bar_.PageSize());
     SendMessageW(Window(), TBM_SETPOS, TRUE, bar_.Position());
+    ApplyPositionTip(Window(), bar_);
   }
   void Scrolled() override {
+    ShowPositionTip(Window(), bar_);
     const int position = static_cast<int>(SendMessageW(Window(), TBM_GETPOS, 0, 0));
     SafeCall(&bar_, [this, position] { bar_.PositionFromPeer(position); });
   }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Win32Hints.h"
 #include "Win32Text.h"
 #include "vcl/Controls.h"
 
@@ -85,6 +86,7 @@ void TWin32ChildPeer::Changed() {
   if (enabled != control_.Enabled()) EnableWindow(Window(), control_.Enabled());
   const bool shown = (GetWindowLongPtrW(Window(), GWL_STYLE) & WS_VISIBLE) != 0;
   if (shown != control_.Visible()) ShowWindow(Window(), control_.Visible() ? SW_SHOWNA : SW_HIDE);
+  ApplyWin32Hint(form_.Window(), Window(), control_);
 }
 
 void TWin32ChildPeer::Rescaled() {

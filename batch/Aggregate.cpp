@@ -1,0 +1,93 @@
+// Aggregate rows and plot curves.
+#include "Aggregate.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "CsvFormat.h"
+
+const char* const AggregateHeader =
+    "config,min,max,officers,caught_change,not_caught_change,repeats,period,violated_mean,"
+    "violated_sd,caught_mean,caught_sd,mean_prob_mean,mean_prob_sd,min_prob_mean,min_prob_sd,"
+    "max_prob_mean,max_prob_sd\n";
+
+namespace {
+constexpr int kQuantities = 5;
+}
+
+void TMoments::Add(double x, std::uint64_t n) {
+  const double delta = x - Mean;
+  Mean += delta / static_cast<double>(n);
+  M2 += delta * (x - Mean);
+}
+
+double TMoments::Sd(std::uint64_t n) const {
+  return n < 2 ? 0.0 : std::sqrt(std::max(0.0, M2 / static_cast<double>(n - 1)));
+}
+
+TAggregator::TAggregator(const TSweep& sweep, std::int32_t periods, bool rows, bool series)
+    : sweep_(sweep),
+      periods_(periods),
+      rows_(rows),
+      keepSeries_(series),
+      moments_(static_cast<std::size_t>(periods) * kQuantities) {}
+
+void TAggregator::AddRun(std::uint64_t run, const TPeriodStats* stats, std::string& out) {
+  const std::uint64_t config = run / sweep_.Repeats();
+  if (count_ > 0 && config != config_) Flush(out);
+  config_ = config;
+  ++count_;
+  for (std::int32_t p = 0; p < periods_; ++p) {
+    const TPeriodStats& s = stats[p];
+    TMoments* m = &moments_[static_cast<std::size_t>(p) * kQuantities];
+    m[0].Add(s.Violated, count_);
+    m[1].Add(s.Caught, count_);
+    m[2].Add(static_cast<double>(s.ProbSum) / 100.0, count_);
+    m[3].Add(s.MinProb, count_);
+    m[4].Add(s.MaxProb, count_);
+  }
+}
+
+void TAggregator::Finish(std::string& out) {
+  if (count_ > 0) Flush(out);
+}
+
+void TAggregator::Flush(std::string& out) {
+  const TConfig c = sweep_.ConfigAt(config_);
+  TConfigSeries series;
+  if (keepSeries_) {
+    series.Config = config_;
+    series.Settings = c;
+    series.Repeats = count_;
+  }
+  for (std::int32_t p = 0; p < periods_; ++p) {
+    TMoments* m = &moments_[static_cast<std::size_t>(p) * kQuantities];
+    if (rows_) {
+      AppendInt(out, static_cast<std::int64_t>(config_));
+      for (std::int64_t v : {c.Min, c.Max, c.Officers, c.CaughtChange, c.NotCaughtChange}) {
+        out += ',';
+        AppendInt(out, v);
+      }
+      out += ',';
+      AppendInt(out, static_cast<std::int64_t>(count_));
+      out += ',';
+      AppendInt(out, p + 1);
+      for (int q = 0; q < kQuantities; ++q) {
+        out += ',';
+        AppendFixed(out, m[q].Mean);
+        out += ',';
+        AppendFixed(out, m[q].Sd(count_));
+      }
+      out += '\n';
+    }
+    if (keepSeries_) {
+      series.ViolatedMean.push_back(m[0].Mean);
+      series.ViolatedSd.push_back(m[0].Sd(count_));
+      series.CaughtMean.push_back(m[1].Mean);
+      series.CaughtSd.push_back(m[1].Sd(count_));
+    }
+    for (int q = 0; q < kQuantities; ++q) m[q] = TMoments{};
+  }
+  if (keepSeries_) series_.push_back(std::move(series));
+  count_ = 0;
+}

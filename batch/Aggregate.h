@@ -1,0 +1,51 @@
+// Mean and standard deviation across a configuration's repeats, period by period, fed run
+// by run in run order (so the sums are taken in one order whatever the threads).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "PeriodStats.h"
+#include "Sweep.h"
+
+// Welford's running mean and sum of squared deviations.
+struct TMoments {
+  double Mean = 0, M2 = 0;
+  void Add(double x, std::uint64_t n);  // n: the count including x
+  // The sample standard deviation (n - 1 in the denominator); 0 for one value.
+  double Sd(std::uint64_t n) const;
+};
+
+// One configuration's curves, kept for the plot.
+struct TConfigSeries {
+  std::uint64_t Config = 0;
+  TConfig Settings{};
+  std::uint64_t Repeats = 0;
+  std::vector<double> ViolatedMean, ViolatedSd, CaughtMean, CaughtSd;
+};
+
+class TAggregator {
+ public:
+  // rows: format aggregate rows; series: keep the curves for a plot.
+  TAggregator(const TSweep& sweep, std::int32_t periods, bool rows, bool series);
+
+  // One run's statistics, one per period; runs come in increasing order.
+  void AddRun(std::uint64_t run, const TPeriodStats* stats, std::string& out);
+  // Closes the last configuration.
+  void Finish(std::string& out);
+
+  std::vector<TConfigSeries>& Series() { return series_; }
+
+ private:
+  void Flush(std::string& out);
+
+  const TSweep& sweep_;
+  std::int32_t periods_;
+  bool rows_, keepSeries_;
+  std::uint64_t config_ = 0, count_ = 0;
+  // Per period: violated, caught, mean, min and max probability.
+  std::vector<TMoments> moments_;
+  std::vector<TConfigSeries> series_;
+};
+
+extern const char* const AggregateHeader;

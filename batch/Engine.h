@@ -1,0 +1,49 @@
+// The sweep engine: plays the shard's runs on worker threads and hands their rows to one
+// sink in run order, holding only a bounded window of runs in memory.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "Aggregate.h"
+#include "Options.h"
+#include "PeriodStats.h"
+#include "Sweep.h"
+
+// Where the CSV bytes go. Write reports a failure by throwing.
+class TByteSink {
+ public:
+  virtual ~TByteSink() = default;
+  virtual void Write(std::string_view bytes) = 0;
+};
+
+extern const char* const RunHeader;
+extern const char* const CellHeader;
+
+// Plays one run: Reset with the configuration's range, then `periods` periods, calling
+// onPeriod(period, model, stats) after each (period from 1).
+template <class OnPeriod>
+void PlayRun(const TConfig& c, TRandomSource source, std::int32_t periods, OnPeriod onPeriod) {
+  TProbationModel model;
+  ResetModel(model, source, c.Min, c.Max);
+  for (std::int32_t p = 1; p <= periods; ++p) {
+    RunPeriod(model, source, c.Officers, c.CaughtChange, c.NotCaughtChange);
+    onPeriod(p, model, MeasurePeriod(model));
+  }
+}
+
+struct TSweepResult {
+  bool Interrupted = false;
+  std::vector<TConfigSeries> Series;  // with keepSeries: the curves of the plot
+};
+
+// Called by the writing thread as runs are written, and at least every 0.1 s.
+using TProgressFn = std::function<void(std::uint64_t runsDone, std::uint64_t runsInAll)>;
+
+// Writes the header and every row of the shard's runs to the sink. Stops early, with
+// Interrupted set, once `stop` becomes true. threads: at least 1.
+TSweepResult RunSweep(const TBatchOptions& options, int threads, TByteSink& sink,
+                      const std::atomic<bool>& stop, bool keepSeries,
+                      const TProgressFn& progress = {});

@@ -1,0 +1,52 @@
+// The text of deterrence-batch --help.
+#include "Options.h"
+
+std::string UsageText() {
+  return R"(Usage: deterrence-batch [OPTION]...
+Runs the deterrence model over sweeps of settings and repeats, and writes CSV.
+
+Settings (each takes a value, a list such as 5,10,20, or a range FROM:TO[:STEP]
+such as 5:50:5; numbers as the window reads them, so $14 and 0x14 are 20):
+  --min LIST                lowest starting probability (default 5)
+  --max LIST                highest starting probability (default 95)
+  --officers LIST           officers per period (default 5)
+  --caught-change LIST      drop of a caught violator's probability (default 10)
+  --not-caught-change LIST  rise of an uncaught violator's probability (default 5)
+Runs:
+  --periods N               periods after each Reset (default 10)
+  --repeats N               runs of each configuration (default 1)
+  --seed N                  where the draws start (see below)
+Output:
+  -o, --output FILE         write the CSV to FILE instead of standard output
+  --aggregate               one row per configuration and period: mean and
+                            sample standard deviation across the repeats
+  --cells                   one row per probationer per period instead
+  --plot FILE.svg           a chart of violators and caught per period
+Running:
+  --threads N               worker threads (default: one per core)
+  --shard K/N               only shard K of N (K from 0): the runs whose index is
+                            K modulo N (with --aggregate, the configurations)
+  -h, --help                this text, then exit
+  --version                 the version, then exit
+
+Order: the sweep is the cross product of the lists. Configurations are numbered
+with --not-caught-change changing fastest, then --caught-change, --officers,
+--max, and --min slowest, each in the order given; a configuration's repeats
+are consecutive runs: run = configuration * repeats + repeat.
+
+Seeds: every run starts its own generator. With --seed S its state is
+SplitMix64(S * 2^32 + run), S taken as 32 bits; the output is the same whatever
+the threads or shards. Without --seed, run 0 starts where the window starts, so
+with the default settings it shows what the window shows after Reset and that
+many Runs; the other runs start as with --seed 0.
+
+Shards: the shards' outputs, concatenated without their headers and sorted by
+the first column (sort -t, -k1,1n -s), equal the output of the whole sweep.
+
+A FILE is written beside itself and renamed when complete: an error or Ctrl+C
+leaves nothing under its name. A FILE that exists and is not a regular file
+(/dev/null, a named pipe) is written directly.
+Exit status: 0 done, 2 bad input or an output that cannot be written, 130
+interrupted.
+)";
+}

@@ -1,0 +1,82 @@
+// Fuzzes deterrence-batch's command line: any arguments either give options that keep their
+// invariants (lists with values, a sweep that can be indexed, a valid shard) or one
+// TOptionError of one line that names the option. Anything else escaping, a broken
+// invariant or undefined behaviour stops the run.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "batch/Options.h"
+#include "batch/Sweep.h"
+
+namespace {
+
+[[noreturn]] void Broken(const char* rule) {
+  std::fprintf(stderr, "Batch options broke: %s\n", rule);
+  __builtin_trap();
+}
+
+void Check(bool ok, const char* rule) {
+  if (!ok) Broken(rule);
+}
+
+}  // namespace
+
+// The input is the argument list, one argument per line ('\n' separated).
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> args(1);
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == '\n') {
+      args.emplace_back();
+    } else {
+      args.back() += static_cast<char>(data[i]);
+    }
+  }
+  if (size == 0) args.clear();
+
+  TBatchOptions options;
+  try {
+    options = ParseOptions(args);
+  } catch (const TOptionError& error) {
+    const std::string message = error.what();
+    Check(!message.empty() && message.find('\n') == std::string::npos,
+          "an error is one line");
+    Check(message[0] == '-' || message[0] == '\'', "an error starts with the option or the text");
+    return 0;
+  }
+  if (options.Help || options.Version) return 0;
+
+  for (const TValueList* list : {&options.Min, &options.Max, &options.Officers,
+                                 &options.CaughtChange, &options.NotCaughtChange}) {
+    Check(list->Count() >= 1, "every setting has a value");
+    list->At(0);
+    list->At(list->Count() - 1);
+  }
+  Check(options.Periods >= 0 && options.Periods <= MaxPeriods, "periods within bounds");
+  Check(options.Repeats >= 0, "repeats not negative");
+  Check(options.ShardIndex < options.ShardCount, "shard index below the count");
+  Check(options.Threads >= 0 && options.Threads <= MaxThreads, "threads within bounds");
+  Check(!(options.Aggregate && options.Cells), "not both --aggregate and --cells");
+
+  const TSweep sweep(options);
+  Check(sweep.Runs() <= MaxRuns, "the sweep can be indexed");
+  if (sweep.Configs() > 0) {
+    // The last configuration decodes back into the last value of every list.
+    const TConfig last = sweep.ConfigAt(sweep.Configs() - 1);
+    Check(last.Min == options.Min.At(options.Min.Count() - 1) &&
+              last.NotCaughtChange == options.NotCaughtChange.At(options.NotCaughtChange.Count() - 1),
+          "the last configuration holds the last values");
+  }
+  if (sweep.Runs() > 0) sweep.SourceOfRun(sweep.Runs() - 1);
+  const TShard shard(sweep, options);
+  if (shard.Runs() > 0) {
+    Check(shard.RunAt(shard.Runs() - 1) < sweep.Runs(), "a shard's runs are in the sweep");
+    Check(shard.RunAt(0) % options.ShardCount == options.ShardIndex ||
+              (options.Aggregate && shard.RunAt(0) / sweep.Repeats() % options.ShardCount ==
+                                        options.ShardIndex),
+          "a shard starts at its own index");
+  }
+  return 0;
+}

@@ -1,0 +1,163 @@
+// The sweep engine: the same bytes whatever the threads and shards, aggregates that agree
+// with the per-run rows, the long form, and a stop that ends the sweep early.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BatchFixture.h"
+
+namespace {
+
+const std::vector<std::string> kSweep = {"--officers", "0,5,30", "--caught-change", "2:10:8",
+                                         "--min",      "$0,20",  "--periods",       "7",
+                                         "--repeats",  "5",      "--seed",          "42"};
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+// The shards' rows concatenated without their headers and sorted by the first column
+// (stable, as sort -s does), under the first shard's header.
+std::string Merged(const std::vector<std::string>& args, int shards, int threads) {
+  std::vector<std::string> rows;
+  std::string header;
+  for (int k = 0; k < shards; ++k) {
+    const std::string shard = std::to_string(k) + "/" + std::to_string(shards);
+    std::vector<std::string> lines = Lines(SweepText(With(args, {"--shard", shard}), threads));
+    header = lines.at(0);
+    rows.insert(rows.end(), lines.begin() + 1, lines.end());
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const std::string& a, const std::string& b) {
+    return std::stoull(a) < std::stoull(b);
+  });
+  std::string text = header + "\n";
+  for (const std::string& row : rows) text += row + "\n";
+  return text;
+}
+
+TEST(BatchEngine, OutputIsTheSameWhateverTheThreadsAndShards) {
+  for (const std::vector<std::string>& args :
+       {kSweep, With(kSweep, {"--aggregate"}), With(kSweep, {"--cells", "--periods", "2"})}) {
+    const std::string one = SweepText(args, 1);
+    ASSERT_GT(Lines(one).size(), 10u);
+    for (int threads : {2, 3, 8}) {
+      EXPECT_EQ(SweepText(args, threads), one) << threads << " threads";
+    }
+    for (int shards : {2, 5, 7}) {
+      EXPECT_EQ(Merged(args, shards, 2), one) << shards << " shards";
+    }
+  }
+  // More shards than units: the extra shards hold only the header.
+  EXPECT_EQ(Lines(SweepText(With(kSweep, {"--aggregate", "--shard", "12/13"}))).size(), 1u);
+}
+
+TEST(BatchEngine, ARunsRowsDoNotDependOnTheRunsBeforeIt) {
+  // Run 17 of the sweep against the same run alone in a shard of its own.
+  const std::vector<std::string> all = Lines(SweepText(kSweep));
+  const std::vector<std::string> alone = Lines(SweepText(With(kSweep, {"--shard", "17/60"})));
+  std::vector<std::string> ofRun17;
+  for (const std::string& line : all) {
+    if (line.rfind("17,", 0) == 0) ofRun17.push_back(line);
+  }
+  ASSERT_EQ(ofRun17.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(alone.begin() + 1, alone.end()), ofRun17);
+  // Another seed, other draws.
+  std::vector<std::string> other = kSweep;
+  other.back() = "43";
+  EXPECT_NE(SweepText(other), SweepText(kSweep));
+}
+
+TEST(BatchEngine, AggregateIsTheMeanAndSampleSdOfThePerRunRows) {
+  const std::vector<std::string> runs = Lines(SweepText(kSweep));
+  const std::vector<std::string> aggregate = Lines(SweepText(With(kSweep, {"--aggregate"})));
+  ASSERT_EQ(runs[0],
+            "run,min,max,officers,caught_change,not_caught_change,repeat,period,violated,caught,"
+            "mean_prob,min_prob,max_prob");
+  // Reference: group the run rows by their settings and period, in a plain two-pass way.
+  std::map<std::string, std::vector<std::vector<double>>> groups;  // key -> rows of 5 values
+  std::vector<std::string> order;
+  for (std::size_t i = 1; i < runs.size(); ++i) {
+    const std::vector<std::string> f = Fields(runs[i]);
+    ASSERT_EQ(f.size(), 13u);
+    const std::string key = f[1] + "," + f[2] + "," + f[3] + "," + f[4] + "," + f[5] + "," + f[7];
+    if (!groups.count(key)) order.push_back(key);
+    groups[key].push_back(
+        {std::stod(f[8]), std::stod(f[9]), std::stod(f[10]), std::stod(f[11]), std::stod(f[12])});
+  }
+  ASSERT_EQ(aggregate.size(), order.size() + 1);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const std::vector<std::string> f = Fields(aggregate[i + 1]);
+    ASSERT_EQ(f.size(), 18u);
+    EXPECT_EQ(f[0], std::to_string(i / 7));  // the configuration, 7 periods each
+    EXPECT_EQ(f[1] + "," + f[2] + "," + f[3] + "," + f[4] + "," + f[5] + "," + f[7], order[i]);
+    const auto& rows = groups[order[i]];
+    EXPECT_EQ(f[6], std::to_string(rows.size()));
+    for (int q = 0; q < 5; ++q) {
+      double mean = 0, squares = 0;
+      for (const auto& r : rows) mean += r[q] / rows.size();
+      for (const auto& r : rows) squares += (r[q] - mean) * (r[q] - mean);
+      const double sd = std::sqrt(squares / (rows.size() - 1));
+      EXPECT_NEAR(std::stod(f[8 + 2 * q]), mean, 0.00005) << aggregate[i + 1] << " q" << q;
+      EXPECT_NEAR(std::stod(f[9 + 2 * q]), sd, 0.00005) << aggregate[i + 1] << " q" << q;
+    }
+  }
+}
+
+TEST(BatchEngine, TheLongFormAddsUpToTheRunRows) {
+  const std::vector<std::string> runs = Lines(SweepText(kSweep));
+  const std::vector<std::string> cells = Lines(SweepText(With(kSweep, {"--cells"})));
+  ASSERT_EQ(cells.size() - 1, (runs.size() - 1) * 100);
+  for (std::size_t r = 1; r < runs.size(); ++r) {
+    const std::vector<std::string> row = Fields(runs[r]);
+    long violated = 0, caught = 0, sum = 0;
+    for (std::size_t k = 0; k < 100; ++k) {
+      const std::vector<std::string> cell = Fields(cells[1 + (r - 1) * 100 + k]);
+      ASSERT_EQ(cell.size(), 11u);
+      ASSERT_EQ(std::vector<std::string>(cell.begin(), cell.begin() + 8),
+                std::vector<std::string>(row.begin(), row.begin() + 8));
+      EXPECT_EQ(cell[8], std::to_string(k));
+      violated += cell[9] != "compliant";
+      caught += cell[9] == "caught";
+      sum += std::stol(cell[10]);
+    }
+    EXPECT_EQ(std::to_string(violated), row[8]);
+    EXPECT_EQ(std::to_string(caught), row[9]);
+    EXPECT_DOUBLE_EQ(sum / 100.0, std::stod(row[10]));
+  }
+}
+
+TEST(BatchEngine, NoRunsOrNoPeriodsGiveTheHeaderAlone) {
+  EXPECT_EQ(Lines(SweepText({"--repeats", "0"})).size(), 1u);
+  EXPECT_EQ(Lines(SweepText({"--periods", "0", "--aggregate"})).size(), 1u);
+}
+
+TEST(BatchEngine, AStopEndsTheSweepEarly) {
+  const TBatchOptions options = ParseOptions({"--repeats", "100000", "--periods", "50"});
+  TStringSink sink;
+  const std::atomic<bool> stop{true};
+  const TSweepResult result = RunSweep(options, 2, sink, stop, false);
+  EXPECT_TRUE(result.Interrupted);
+  EXPECT_LT(sink.Text.size(), 1000000u);
+}
+
+TEST(BatchEngine, ExtremeSettingsWrapAsTheModelDoes) {
+  // The widest range and the largest changes: the rows are still whole numbers and exact
+  // hundredths, however far the probabilities wrap.
+  const std::vector<std::string> lines = Lines(SweepText(
+      {"--min", "-2147483648", "--max", "2147483647", "--caught-change", "2147483647",
+       "--not-caught-change", "-2147483648", "--officers", "-5,2147483647", "--periods", "3"}));
+  ASSERT_EQ(lines.size(), 7u);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string> f = Fields(lines[i]);
+    ASSERT_EQ(f.size(), 13u);
+    const std::string mean = f[10];
+    EXPECT_EQ(mean[mean.size() - 3], '.') << lines[i];
+  }
+}
+
+}  // namespace

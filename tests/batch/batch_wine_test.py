@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""deterrence-batch.exe under Wine: a console program that needs no DLL beside it, prints
+its version, fails bad input with one line and status 2, and writes the same CSV bytes as
+on Linux (\\n line ends, the window's first run) into a file renamed into place.
+
+Usage: batch_wine_test.py WINE_RUN PREFIX DETERRENCE_BATCH_EXE OBJDUMP"""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+WINE_RUN = PREFIX = EXE = OBJDUMP = None
+
+
+def run(*args, cwd=None):
+    return subprocess.run([WINE_RUN, PREFIX, EXE, *args], capture_output=True, timeout=300,
+                          cwd=cwd, stdin=subprocess.DEVNULL)
+
+
+class BatchUnderWine(unittest.TestCase):
+    def test_a_console_program_importing_only_system_dlls(self):
+        headers = subprocess.run([OBJDUMP, "-p", EXE], check=True, capture_output=True,
+                                 text=True).stdout
+        dlls = {line.split(":")[1].strip().lower() for line in headers.splitlines()
+                if "DLL Name:" in line}
+        self.assertTrue(dlls, "no imports found")
+        self.assertLessEqual(dlls, {"kernel32.dll", "msvcrt.dll", "advapi32.dll",
+                                    "shell32.dll", "user32.dll"})
+        self.assertIn("(Windows CUI)", headers)
+
+    def test_version_and_bad_input(self):
+        version = run("--version")
+        self.assertEqual(version.returncode, 0)
+        self.assertTrue(version.stdout.startswith(b"deterrence-batch 1."), version.stdout)
+        bad = run("--officers", "five")
+        self.assertEqual(bad.returncode, 2)
+        self.assertEqual(bad.stderr.strip().splitlines(),
+                         [b"deterrence-batch: --officers 'five': 'five' is not a whole number"])
+
+    def test_the_same_bytes_in_a_file_renamed_into_place(self):
+        with tempfile.TemporaryDirectory() as folder:
+            first = run("--periods", "2", "--output", "out.csv", cwd=folder)
+            self.assertEqual(first.returncode, 0, first.stderr)
+            # A second run replaces the first file.
+            second = run("--periods", "3", "--output", "out.csv", cwd=folder)
+            self.assertEqual(second.returncode, 0, second.stderr)
+            self.assertEqual(os.listdir(folder), ["out.csv"])
+            with open(os.path.join(folder, "out.csv"), "rb") as f:
+                text = f.read()
+        self.assertNotIn(b"\r", text)
+        lines = text.split(b"\n")
+        self.assertEqual(lines[0], b"run,min,max,officers,caught_change,not_caught_change,"
+                                   b"repeat,period,violated,caught,mean_prob,min_prob,max_prob")
+        # The window's first period after Reset, as on Linux.
+        self.assertEqual(lines[1], b"0,5,95,5,10,5,0,1,62,5,56.93,5,99")
+        self.assertEqual(len(lines), 5)  # header, 3 periods, and the last line end
+        stdout = run("--periods", "3").stdout
+        self.assertEqual(stdout, text)
+
+
+if __name__ == "__main__":
+    WINE_RUN, PREFIX, EXE, OBJDUMP = sys.argv[1:5]
+    WINE_RUN, EXE = os.path.abspath(WINE_RUN), os.path.abspath(EXE)
+    del sys.argv[1:5]
+    unittest.main(verbosity=2)

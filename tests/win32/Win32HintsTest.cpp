@@ -1,0 +1,213 @@
+// Hints in the Win32 widgetset, in real windows under Wine: a control's hint registered with
+// its form's tooltip control and shown when the pointer rests on it, and the trackbar's own
+// tooltip showing its position while keys move it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "vcl/TestForm.h"
+#include "vcl/win32/Win32Controls.h"
+#include "vcl/win32/Win32Text.h"
+#include "vcl/win32/Win32WidgetSet.h"
+
+namespace {
+
+// Runs the loop's messages (timers, the tooltips' own) for a while, or until done() holds.
+template <class F>
+bool PumpUntil(F done, int ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+// The tooltip controls owned by a window.
+std::vector<HWND> TooltipsOwnedBy(HWND owner) {
+  struct Found {
+    HWND Owner;
+    std::vector<HWND> Tips;
+  } found{owner, {}};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM data) {
+        auto* f = reinterpret_cast<Found*>(data);
+        wchar_t name[64] = {};
+        GetClassNameW(w, name, 64);
+        if (std::wstring(name) == TOOLTIPS_CLASSW && GetWindow(w, GW_OWNER) == f->Owner) {
+          f->Tips.push_back(w);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found.Tips;
+}
+
+// A tooltip control's tools, each with the window it stands for and its text.
+struct Tool {
+  UINT Flags;
+  HWND Window;
+  String Text;
+};
+std::vector<Tool> ToolsOf(HWND tip) {
+  std::vector<Tool> tools;
+  const auto count = static_cast<UINT>(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
+  for (UINT i = 0; i < count; ++i) {
+    std::wstring text(1024, L'\0');
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpszText = text.data();
+    SendMessageW(tip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&info));
+    text.resize(text.find(L'\0'));
+    const HWND window = info.uFlags & TTF_IDISHWND ? reinterpret_cast<HWND>(info.uId) : info.hwnd;
+    tools.push_back({info.uFlags, window, Narrow(text)});
+  }
+  return tools;
+}
+
+// The form's tooltip controls for hints: those it owns but a trackbar's own (whose one tool
+// tracks the thumb).
+std::vector<HWND> HintTooltipsOf(HWND form) {
+  std::vector<HWND> tips;
+  for (HWND tip : TooltipsOwnedBy(form)) {
+    bool tracking = false;
+    for (const Tool& t : ToolsOf(tip)) tracking = tracking || (t.Flags & TTF_TRACK);
+    if (!tracking) tips.push_back(tip);
+  }
+  return tips;
+}
+
+struct Win32Hints : ::testing::Test {
+  void SetUp() override {
+    TTestForm::text = kTestDescription;
+    Application->Initialize();
+    Application->CreateForm(form);
+    form->Show();
+    window = ::WindowOf(form);
+    ASSERT_NE(window, nullptr);
+  }
+  TApplication application;
+  TTestForm* form = nullptr;
+  HWND window = nullptr;
+};
+
+TEST_F(Win32Hints, HintIsRegisteredWithTheFormsTooltipsAndShowsWhenThePointerRests) {
+  HWND box = ::WindowOf(form->Box);
+  EXPECT_TRUE(HintTooltipsOf(window).empty()) << "no control has a hint yet";
+  form->Box->Hint = "62 violated, 5 of them caught|the longer text";
+  EXPECT_TRUE(HintTooltipsOf(window).empty()) << "ShowHint is off";
+
+  form->Box->ShowHint = true;
+  const std::vector<HWND> tips = HintTooltipsOf(window);
+  ASSERT_EQ(tips.size(), 1u);
+  HWND tip = tips[0];
+  std::vector<Tool> tools = ToolsOf(tip);
+  ASSERT_EQ(tools.size(), 1u);
+  EXPECT_EQ(tools[0].Window, box);
+  EXPECT_EQ(tools[0].Flags & (TTF_IDISHWND | TTF_SUBCLASS), UINT(TTF_IDISHWND | TTF_SUBCLASS));
+  EXPECT_EQ(tools[0].Text, "62 violated, 5 of them caught");
+  EXPECT_FALSE(IsWindowVisible(tip));
+
+  // The pointer resting on the box brings the tip up.
+  POINT centre{15, 10};
+  ClientToScreen(box, &centre);
+  SetCursorPos(centre.x - 1, centre.y);
+  PumpUntil([] { return false; }, 100);
+  SetCursorPos(centre.x, centre.y);
+  EXPECT_TRUE(PumpUntil([tip] { return IsWindowVisible(tip) != FALSE; }, 10000));
+
+  form->Box->Hint = "70 violated";
+  tools = ToolsOf(tip);
+  ASSERT_EQ(tools.size(), 1u);
+  EXPECT_EQ(tools[0].Text, "70 violated");
+  form->Box->ShowHint = false;
+  EXPECT_TRUE(ToolsOf(tip).empty());
+  EXPECT_TRUE(PumpUntil([tip] { return !IsWindowVisible(tip); }, 10000));
+  SetCursorPos(0, 0);
+
+  // Every kind of control takes its hint the same way, each its own tool.
+  for (int i = 0; i < form->ControlCount(); ++i) {
+    TControl* c = form->Controls(i);
+    c->Hint = "Hint of " + c->Name;
+    c->ShowHint = true;
+  }
+  tools = ToolsOf(tip);
+  ASSERT_EQ(tools.size(), static_cast<std::size_t>(form->ControlCount()));
+  for (int i = 0; i < form->ControlCount(); ++i) {
+    const TControl* c = form->Controls(i);
+    const HWND w = ::WindowOf(c);
+    const auto tool =
+        std::find_if(tools.begin(), tools.end(), [w](const Tool& t) { return t.Window == w; });
+    ASSERT_NE(tool, tools.end()) << c->Name;
+    EXPECT_EQ(tool->Text, "Hint of " + c->Name);
+  }
+  // A control that goes leaves the tooltip control.
+  delete form->Go;
+  form->Go = nullptr;
+  EXPECT_EQ(ToolsOf(tip).size(), static_cast<std::size_t>(form->ControlCount()));
+}
+
+TEST_F(Win32Hints, TrackbarsOwnTooltipShowsItsPositionWhileKeysMoveIt) {
+  HWND slider = ::WindowOf(form->Slider);
+  EXPECT_TRUE(GetWindowLongPtrW(slider, GWL_STYLE) & TBS_TOOLTIPS);
+  // Detached while PositionToolTip is ptNone: the trackbar shows no tip, even for a drag.
+  EXPECT_EQ(SendMessageW(slider, TBM_GETTOOLTIPS, 0, 0), 0);
+  SendMessageW(slider, WM_KEYDOWN, VK_LEFT, 0);
+  EXPECT_EQ(form->Slider->Position(), 94);
+
+  form->Slider->PositionToolTip = ptTop;
+  HWND tip = reinterpret_cast<HWND>(SendMessageW(slider, TBM_GETTOOLTIPS, 0, 0));
+  ASSERT_NE(tip, nullptr);
+  EXPECT_FALSE(IsWindowVisible(tip));
+  struct Move {
+    WPARAM key;
+    const char* shown;
+  };
+  auto lastKey = std::chrono::steady_clock::now();
+  for (const Move& m :
+       {Move{VK_LEFT, "93"}, Move{VK_NEXT, "95"}, Move{VK_HOME, "0"}, Move{VK_END, "100"}}) {
+    lastKey = std::chrono::steady_clock::now();
+    SendMessageW(slider, WM_KEYDOWN, m.key, 0);
+    SendMessageW(slider, WM_KEYUP, m.key, 0);
+    EXPECT_TRUE(IsWindowVisible(tip)) << m.shown;
+    const std::vector<Tool> tools = ToolsOf(tip);
+    ASSERT_EQ(tools.size(), 1u);
+    EXPECT_EQ(tools[0].Text, m.shown);
+    RECT bar, shown;
+    GetWindowRect(slider, &bar);
+    GetWindowRect(tip, &shown);
+    EXPECT_LE(shown.bottom, bar.top) << "above the trackbar";
+    EXPECT_GE(shown.bottom, bar.top - 4) << "just above it";
+  }
+  // At End the thumb is at the right: the tip stands over the right part of the trackbar.
+  RECT bar, shown;
+  GetWindowRect(slider, &bar);
+  GetWindowRect(tip, &shown);
+  EXPECT_GT(shown.left + shown.right, bar.left + bar.right);
+  // It stays a moment, then goes by itself. (A busy machine can only make it stay longer.)
+  EXPECT_TRUE(PumpUntil([tip] { return !IsWindowVisible(tip); }, 10000));
+  EXPECT_GE(std::chrono::steady_clock::now() - lastKey, std::chrono::milliseconds(1000));
+
+  // Below, on the other side.
+  form->Slider->PositionToolTip = ptBottom;
+  SendMessageW(slider, WM_KEYDOWN, VK_LEFT, 0);
+  EXPECT_TRUE(IsWindowVisible(tip));
+  GetWindowRect(tip, &shown);
+  EXPECT_GE(shown.top, bar.bottom);
+  EXPECT_TRUE(PumpUntil([tip] { return !IsWindowVisible(tip); }, 10000));
+
+  // A position set by the program is not the user's move; and ptNone takes the tip away.
+  form->Slider->SetPosition(40);
+  EXPECT_FALSE(IsWindowVisible(tip));
+  form->Slider->PositionToolTip = ptNone;
+  EXPECT_EQ(SendMessageW(slider, TBM_GETTOOLTIPS, 0, 0), 0);
+  SendMessageW(slider, WM_KEYDOWN, VK_LEFT, 0);
+  EXPECT_FALSE(IsWindowVisible(tip));
+}
+
+}  // namespace

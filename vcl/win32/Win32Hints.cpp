@@ -1,0 +1,201 @@
+// Tooltip controls for hints and positions. A tooltip is a window of its own above the form,
+// so neither ever changes a pixel of the form itself.
+#include "Win32Hints.h"
+
+#include <string>
+
+#include "Win32Text.h"
+#include "vcl/ComCtrls.h"
+
+namespace {
+
+// The form's property that holds its hints' tooltip control.
+constexpr wchar_t kHintsProperty[] = L"VclHints";
+// A trackbar's property that holds its own tooltip while detached (PositionToolTip ptNone).
+constexpr wchar_t kDetachedTipProperty[] = L"VclDetachedTip";
+constexpr UINT_PTR kSubclassId = 0x7669;
+// The timer that takes a position tip away after a move by keys, and its delay in ms.
+constexpr UINT_PTR kHideTimer = 0x7670;
+constexpr UINT kMoveTipTime = 1500;
+// The widest a hint's tooltip grows before it wraps, at 96 dpi; and the position tip's
+// distance from the trackbar's edge.
+constexpr int kHintWidth = 300;
+constexpr int kTipGap = 2;
+// The longest text read back from a tooltip control (its own limit for a tool's text).
+constexpr std::size_t kTextLimit = 1024;
+
+HWND HintWindowOf(HWND form) { return static_cast<HWND>(GetPropW(form, kHintsProperty)); }
+
+TTTOOLINFOW ToolOf(HWND form, HWND window) {
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = form;
+  tool.uId = reinterpret_cast<UINT_PTR>(window);
+  return tool;
+}
+
+// The form's property goes with the tooltip control (which goes with the form, its owner).
+LRESULT CALLBACK HintWindowProc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                DWORD_PTR form) {
+  if (message == WM_NCDESTROY) {
+    RemovePropW(reinterpret_cast<HWND>(form), kHintsProperty);
+    RemoveWindowSubclass(tip, HintWindowProc, id);
+  }
+  return DefSubclassProc(tip, message, wParam, lParam);
+}
+
+HWND MakeHintWindow(HWND form) {
+  HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                             WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, form, nullptr, GetModuleHandleW(nullptr),
+                             nullptr);
+  if (!tip) throw Exception("cannot create the tooltip control of the hints");
+  // A long hint (the board's description) wraps instead of running across the screen.
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, MulDiv(kHintWidth, dpi, 96));
+  SetWindowSubclass(tip, HintWindowProc, kSubclassId, reinterpret_cast<DWORD_PTR>(form));
+  SetPropW(form, kHintsProperty, tip);
+  return tip;
+}
+
+// A window with a hint leaves its form's tooltip control when it is destroyed.
+LRESULT CALLBACK HintedWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                  UINT_PTR id, DWORD_PTR form) {
+  if (message == WM_NCDESTROY) {
+    if (HWND tip = HintWindowOf(reinterpret_cast<HWND>(form))) {
+      TTTOOLINFOW tool = ToolOf(reinterpret_cast<HWND>(form), window);
+      SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    RemoveWindowSubclass(window, HintedWindowProc, id);
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// The trackbar's own tool: the one tool of its tooltip control.
+TTTOOLINFOW TrackbarTool(HWND tip, wchar_t* text) {
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.lpszText = text;
+  SendMessageW(tip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool));
+  return tool;
+}
+
+void HidePositionTip(HWND trackbar) {
+  KillTimer(trackbar, kHideTimer);
+  HWND tip = reinterpret_cast<HWND>(SendMessageW(trackbar, TBM_GETTOOLTIPS, 0, 0));
+  if (!tip || GetCapture() == trackbar) return;  // a drag: the trackbar's own to end
+  wchar_t text[kTextLimit] = {};
+  TTTOOLINFOW tool = TrackbarTool(tip, text);
+  SendMessageW(tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+}
+
+void CALLBACK HideTimerProc(HWND trackbar, UINT, UINT_PTR, DWORD) { HidePositionTip(trackbar); }
+
+// A detached tooltip is attached again when the trackbar goes, so that it goes with it.
+LRESULT CALLBACK TrackbarProc(HWND trackbar, UINT message, WPARAM wParam, LPARAM lParam,
+                              UINT_PTR id, DWORD_PTR) {
+  if (message == WM_DESTROY) {
+    KillTimer(trackbar, kHideTimer);
+    if (HANDLE detached = RemovePropW(trackbar, kDetachedTipProperty)) {
+      SendMessageW(trackbar, TBM_SETTOOLTIPS, reinterpret_cast<WPARAM>(detached), 0);
+    }
+    RemoveWindowSubclass(trackbar, TrackbarProc, id);
+  }
+  return DefSubclassProc(trackbar, message, wParam, lParam);
+}
+
+}  // namespace
+
+String Win32HintOf(HWND form, HWND window) {
+  HWND tip = HintWindowOf(form);
+  if (!tip) return {};
+  // Left empty when the window is no tool of the control's.
+  std::wstring text(kTextLimit, L'\0');
+  TTTOOLINFOW tool = ToolOf(form, window);
+  tool.lpszText = text.data();
+  SendMessageW(tip, TTM_GETTEXTW, kTextLimit, reinterpret_cast<LPARAM>(&tool));
+  text.resize(text.find(L'\0'));
+  return Narrow(text);
+}
+
+void ApplyWin32Hint(HWND form, HWND window, const TControl& control) {
+  const String hint = control.ShowHint() ? GetShortHint(control.Hint()) : String();
+  const String shown = Win32HintOf(form, window);
+  if (shown == hint) return;
+  HWND tip = HintWindowOf(form);
+  if (!tip) tip = MakeHintWindow(form);
+  std::wstring text = Widen(hint);
+  TTTOOLINFOW tool = ToolOf(form, window);
+  tool.lpszText = text.data();
+  if (hint.empty()) {
+    SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  } else if (!shown.empty()) {
+    SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  } else {
+    if (!SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) {
+      throw Exception("cannot give " + control.Name + " its hint");
+    }
+    SetWindowSubclass(window, HintedWindowProc, kSubclassId, reinterpret_cast<DWORD_PTR>(form));
+  }
+}
+
+void ApplyPositionTip(HWND trackbar, const TTrackBar& bar) {
+  HWND attached = reinterpret_cast<HWND>(SendMessageW(trackbar, TBM_GETTOOLTIPS, 0, 0));
+  HWND tip = attached ? attached : static_cast<HWND>(GetPropW(trackbar, kDetachedTipProperty));
+  if (!tip) return;  // made without a tooltip of its own
+  SetWindowSubclass(trackbar, TrackbarProc, kSubclassId, 0);
+  if (bar.PositionToolTip() == ptNone) {
+    if (!attached) return;
+    HidePositionTip(trackbar);
+    SetPropW(trackbar, kDetachedTipProperty, tip);
+    SendMessageW(trackbar, TBM_SETTOOLTIPS, 0, 0);
+    return;
+  }
+  RemovePropW(trackbar, kDetachedTipProperty);
+  SendMessageW(trackbar, TBM_SETTOOLTIPS, reinterpret_cast<WPARAM>(tip), 0);
+  const TPositionToolTip side = bar.PositionToolTip();
+  SendMessageW(trackbar, TBM_SETTIPSIDE,
+               side == ptLeft    ? TBTS_LEFT
+               : side == ptRight ? TBTS_RIGHT
+               : side == ptTop   ? TBTS_TOP
+                                 : TBTS_BOTTOM,
+               0);
+}
+
+void ShowPositionTip(HWND trackbar, const TTrackBar& bar) {
+  HWND tip = reinterpret_cast<HWND>(SendMessageW(trackbar, TBM_GETTOOLTIPS, 0, 0));
+  // While the thumb is dragged (or the mouse holds the channel) the trackbar has the
+  // capture and looks after its tip itself.
+  if (!tip || bar.PositionToolTip() == ptNone || GetCapture() == trackbar) return;
+  wchar_t text[kTextLimit] = {};
+  TTTOOLINFOW tool = TrackbarTool(tip, text);
+  const std::wstring position = std::to_wstring(SendMessageW(trackbar, TBM_GETPOS, 0, 0));
+  tool.lpszText = const_cast<wchar_t*>(position.c_str());
+  SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+
+  // Centred on the thumb, just outside the trackbar on the bar's side, as the trackbar
+  // places it for a drag.
+  const LRESULT size = SendMessageW(tip, TTM_GETBUBBLESIZE, 0, reinterpret_cast<LPARAM>(&tool));
+  const int width = LOWORD(size), height = HIWORD(size);
+  RECT thumb{}, client{};
+  SendMessageW(trackbar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  GetClientRect(trackbar, &client);
+  POINT p{};
+  switch (bar.PositionToolTip()) {
+    case ptLeft:
+    case ptRight:
+      p.x = bar.PositionToolTip() == ptLeft ? -width - kTipGap : client.right + kTipGap;
+      p.y = (thumb.top + thumb.bottom - height) / 2;
+      break;
+    default:
+      p.x = (thumb.left + thumb.right - width) / 2;
+      p.y = bar.PositionToolTip() == ptTop ? -height - kTipGap : client.bottom + kTipGap;
+  }
+  ClientToScreen(trackbar, &p);
+  SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(p.x, p.y));
+  SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+  SetTimer(trackbar, kHideTimer, kMoveTipTime, HideTimerProc);
+}
