@@ -204,6 +204,32 @@ describe("the page", () => {
     await page.close();
   });
 
+  test("hints: the board's tooltip tells the period; a track bar's position shows only while it moves",
+       async () => {
+    const page = await open(chromium.browser, server.url);
+    const titleOf = (id) => page.$eval(`#${id}`, (e) => e.getAttribute("title"));
+    await page.click("#ButtonReset");
+    await page.click("#ButtonRun");
+    assert.match(await titleOf("PaintBox1"), /^100 probationers: 62 violated, 5 of them caught/);
+    assert.equal(await titleOf("EditNumberOfOfficers"), null);  // no ShowHint: no tooltip
+    const tip = () => page.$$eval(".vcl-trackbar-tip", (ts) =>
+      ts.filter((t) => !t.hidden && t.getBoundingClientRect().height > 0).map((t) => t.textContent));
+    assert.deepEqual(await tip(), [], "at rest");
+    const bar = await (await page.$("#TrackBarMaxProb")).boundingBox();
+    const y = bar.y + bar.height / 2;
+    await page.mouse.move(bar.x + bar.width * 0.9, y);
+    await page.mouse.down();
+    await page.mouse.move(bar.x + bar.width * 0.3, y, { steps: 4 });
+    const position = await page.$eval("#TrackBarMaxProb", (e) => e.valueAsNumber);
+    assert.deepEqual(await tip(), [String(position)], "while dragged");
+    // Above the bar, over its handle's side of the bar.
+    const placed = await page.$eval(".vcl-trackbar-tip:not([hidden])", (t) => t.getBoundingClientRect().toJSON());
+    assert.ok(placed.bottom <= bar.y + 1 && placed.left < bar.x + bar.width / 2, JSON.stringify(placed));
+    await page.mouse.up();
+    assert.deepEqual(await tip(), [], "let go");
+    await page.close();
+  });
+
   test("after one visit the page loads with the server stopped", async () => {
     const own = await serve(pageFolder);
     const page = await open(chromium.browser, own.url);

@@ -1,6 +1,7 @@
 // The track bar as a range input with a tick list, stepping by the platform's keys: Left
 // and Up towards Min and Right and Down towards Max by LineSize, Page Up and Page Down by
-// PageSize the same ways, Home and End to the ends.
+// PageSize the same ways, Home and End to the ends. With PositionToolTip, a small tip
+// beside the bar shows the position while the user moves it, and goes when it is let go.
 #include "WebComCtrls.h"
 
 #include <algorithm>
@@ -25,11 +26,20 @@ class TrackBarPeer : public TWebPeer {
     ticks_.set("id", ElementId(bar) + "-ticks");
     ParentContainer(bar).call<void>("append", input, ticks_);
     input.call<void>("setAttribute", std::string("list"), ElementId(bar) + "-ticks");
+    tip_ = CreateElement("div");
+    tip_.set("className", std::string("vcl-trackbar-tip"));
+    tip_.set("hidden", true);
+    tip_.call<void>("setAttribute", std::string("aria-hidden"), std::string("true"));
+    ParentContainer(bar).call<void>("append", tip_);
     Listen("input");
     Listen("keydown");
+    for (const char* end : {"change", "pointerup", "pointercancel", "blur"}) Listen(end);
     Changed();
   }
-  ~TrackBarPeer() override { ticks_.call<void>("remove"); }
+  ~TrackBarPeer() override {
+    ticks_.call<void>("remove");
+    tip_.call<void>("remove");
+  }
 
   void Changed() override {
     ApplyBounds();
@@ -47,6 +57,11 @@ class TrackBarPeer : public TWebPeer {
   void HandleEvent(const std::string& type, const val& event) override {
     if (type == "input") {
       bar_.PositionFromPeer(Element()["valueAsNumber"].as<int>());
+      ShowTip();
+      return;
+    }
+    if (type != "keydown") {  // the move has ended
+      tip_.set("hidden", true);
       return;
     }
     const std::string key = event["key"].as<std::string>();
@@ -86,6 +101,32 @@ class TrackBarPeer : public TWebPeer {
       AddTick(bar_.Max());
   }
 
+  // The tip at the side PositionToolTip names, level with the handle.
+  void ShowTip() {
+    const TPositionToolTip side = bar_.PositionToolTip();
+    if (side == ptNone || !bar_.Visible()) return;
+    const double range = static_cast<double>(bar_.Max()) - bar_.Min();
+    const double along =
+        range > 0 ? (static_cast<double>(bar_.Position()) - bar_.Min()) / range : 0.5;
+    const bool vertical = bar_.Orientation() == trVertical;
+    const double x = bar_.Left() + (vertical ? 0.5 : along) * bar_.Width();
+    const double y = bar_.Top() + (vertical ? along : 0.5) * bar_.Height();
+    struct Place {
+      double left, top;
+      const char* shift;
+    };
+    const Place place = side == ptTop      ? Place{x, double(bar_.Top()), "-50%, -100%"}
+                        : side == ptBottom ? Place{x, double(bar_.Top()) + bar_.Height(), "-50%, 0"}
+                        : side == ptLeft   ? Place{double(bar_.Left()), y, "-100%, -50%"}
+                                         : Place{double(bar_.Left()) + bar_.Width(), y, "0, -50%"};
+    val style = tip_["style"];
+    style.set("left", std::to_string(place.left) + "px");
+    style.set("top", std::to_string(place.top) + "px");
+    style.set("transform", std::string("translate(") + place.shift + ")");
+    tip_.set("textContent", std::to_string(bar_.Position()));
+    tip_.set("hidden", false);
+  }
+
   void AddTick(long long at) {
     val option = CreateElement("option");
     option.set("value", static_cast<double>(at));
@@ -94,6 +135,7 @@ class TrackBarPeer : public TWebPeer {
 
   TTrackBar& bar_;
   val ticks_ = val::undefined();
+  val tip_ = val::undefined();
   std::tuple<int, int, int> applied_{0, 0, -1};
 };
 

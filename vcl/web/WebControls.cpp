@@ -78,10 +78,13 @@ void TWebPeer::ApplyBounds() {
   element_.set("hidden", !control_.Visible());
   // (A property of buttons and inputs; on other elements an unused one.)
   element_.set("disabled", !control_.Enabled());
-  const std::pair<const char*, String> names[] = {
+  // The hint is the browser's own tooltip: the title, shown while the pointer rests.
+  const String hint = control_.ShowHint() ? GetShortHint(control_.Hint()) : String();
+  const std::pair<const char*, String> attributes[] = {
       {"aria-label", control_.AccessibleName()},
-      {"aria-description", control_.AccessibleDescription()}};
-  for (const auto& [attribute, text] : names) {
+      {"aria-description", control_.AccessibleDescription()},
+      {"title", hint}};
+  for (const auto& [attribute, text] : attributes) {
     if (text.empty()) {
       element_.call<void>("removeAttribute", std::string(attribute));
     } else {

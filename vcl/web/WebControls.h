@@ -34,7 +34,8 @@ class TWebPeer : public TControlPeer {
   void Listen(const emscripten::val& target, const char* type);
   // HandleEvent("frame") once before the browser next paints, however often it is asked.
   void RequestFrame();
-  // Place, size, visibility, enabled state and accessible name and description.
+  // Place, size, visibility, enabled state, accessible name and description, and the hint
+  // as the element's title.
   void ApplyBounds();
 
  private:

@@ -29,6 +29,9 @@ constexpr const char* StyleSheet = R"(
 .vcl-label { padding: 0; white-space: pre; overflow: hidden; line-height: normal;
   cursor: default; user-select: none; }
 .vcl-trackbar { padding: 0; }
+.vcl-client > .vcl-trackbar-tip { padding: 1px 4px; border: 1px solid #767676;
+  background: #ffffe1; color: #000; white-space: nowrap; pointer-events: none; z-index: 1; }
+.vcl-client > .vcl-trackbar-tip[hidden] { display: none; }
 .vcl-paintbox { image-rendering: pixelated; }
 .vcl-error { padding: 0; border: 1px solid #7a7a7a; background: #f0f0f0; color: #000;
   max-width: min(500px, calc(100vw - 32px)); max-height: calc(100vh - 32px);
