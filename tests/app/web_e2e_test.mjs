@@ -230,6 +230,43 @@ describe("the page", () => {
     await page.close();
   });
 
+  test("a paste keeps the text up to its first line break", async () => {
+    const page = await open(chromium.browser, server.url);
+    await page.click("#ButtonReset");
+    for (const [clipboard, kept] of [["12\n", "12"], ["12\r\n", "12"], ["1\n2", "1"]]) {
+      for (const id of fields) {
+        await page.$eval(`#${id}`, (e) => { e.focus(); e.select(); });
+        const value = await page.$eval(`#${id}`, (e, text) => {
+          const data = new DataTransfer();
+          data.setData("text/plain", text);
+          e.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true,
+            cancelable: true }));
+          return e.value;
+        }, clipboard);
+        assert.equal(value, kept, `${JSON.stringify(clipboard)} into ${id}`);
+      }
+      // The program has the kept texts: Run plays the period without a box.
+      await page.click("#ButtonRun");
+      assert.deepEqual(await openDialogs(page), [], JSON.stringify(clipboard));
+    }
+    // Pasted at the caret, between what is there.
+    await page.$eval("#EditNumberOfOfficers", (e) => {
+      e.value = "";
+      e.focus();
+    });
+    await page.keyboard.sendCharacter("19");
+    await page.$eval("#EditNumberOfOfficers", (e) => e.setSelectionRange(1, 1));
+    const value = await page.$eval("#EditNumberOfOfficers", (e) => {
+      const data = new DataTransfer();
+      data.setData("text/plain", "0\r\n5");
+      e.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true,
+        cancelable: true }));
+      return e.value;
+    });
+    assert.equal(value, "109");
+    await page.close();
+  });
+
   test("after one visit the page loads with the server stopped", async () => {
     const own = await serve(pageFolder);
     const page = await open(chromium.browser, own.url);

@@ -47,6 +47,7 @@ class EditPeer : public TWebPeer {
     Element().set("autocomplete", std::string("off"));
     Element().set("spellcheck", false);
     Listen("input");
+    Listen("paste");
     Changed();
   }
   void Changed() override {
@@ -54,8 +55,20 @@ class EditPeer : public TWebPeer {
     if (Element()["value"].as<std::string>() != edit_.Text()) Element().set("value", edit_.Text());
     Element().set("tabIndex", edit_.TabStop() ? 0 : -1);
   }
-  // Typed, pasted or set by assistive technology: the text as the user left it.
-  void HandleEvent(const std::string&, const val&) override {
+  // Typed, pasted or set by assistive technology: the text as the user left it. A paste
+  // goes in as the single-line edit keeps it (up to the first line break), not as the
+  // browser would (line breaks dropped).
+  void HandleEvent(const std::string& type, const val& event) override {
+    if (type == "paste") {
+      const val clipboard = event["clipboardData"];
+      if (clipboard.isNull() || clipboard.isUndefined()) return;  // the browser's own paste
+      event.call<void>("preventDefault");
+      const String pasted =
+          TEdit::PastedText(clipboard.call<std::string>("getData", std::string("text/plain")));
+      val input = Element();
+      input.call<void>("setRangeText", pasted, input["selectionStart"], input["selectionEnd"],
+                       std::string("end"));
+    }
     edit_.Text.SetFromPeer(Element()["value"].as<std::string>());
   }
 
