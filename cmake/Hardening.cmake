@@ -4,7 +4,9 @@
 # project defines (not on third-party code such as GoogleTest built from source).
 #
 # A Windows build needs none of these flags: its linker turns on ASLR, DEP and high-entropy
-# addresses by default, and stack protection there is the toolchain's own choice.
+# addresses by default, and stack protection there is the toolchain's own choice. Nor does
+# WebAssembly: its code is not in memory the program can write, calls and returns cannot be
+# redirected, and emscripten's libc has no stack protector guard to link against.
 
 option(DETERRENCE_HARDENING "Build with Debian's hardening flags" ON)
 
@@ -13,7 +15,7 @@ include(CheckPIESupported)
 
 # deterrence_hardening(<target>...)
 function(deterrence_hardening)
-  if(NOT DETERRENCE_HARDENING OR WIN32 OR APPLE)
+  if(NOT DETERRENCE_HARDENING OR WIN32 OR APPLE OR EMSCRIPTEN)
     return()
   endif()
   # _FORTIFY_SOURCE's wrappers would hide libc calls from AddressSanitizer's own, stricter

@@ -45,6 +45,12 @@ if(WIN32)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt DESTINATION .)
   # The executable is stripped when linked (the windows preset): the zip holds the very
   # file the tests under Wine ran.
+elseif(EMSCRIPTEN)
+  # The web download (`cpack` in the web build folder): the page's files at the top of one
+  # zip, to unpack into any folder a static web server publishes.
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME Deterrence-${PROJECT_VERSION}-web)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_GENERATOR DEB)
   set(CPACK_STRIP_FILES ON)

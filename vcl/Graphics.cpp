@@ -102,7 +102,7 @@ TColor TPixelSurface::Pixel(int x, int y) const {
                             static_cast<std::size_t>(x)]);
 }
 
-void TPixelSurface::Fill(TColor color) { std::ranges::fill(pixels_, ToStored(color)); }
+void TPixelSurface::Fill(TColor color) { std::fill(pixels_.begin(), pixels_.end(), ToStored(color)); }
 
 // The GDI rules for both shapes: the box excludes its right and bottom edges; the outline,
 // one pen pixel wide whatever the pen's Width, is the shape's own edge pixels; the brush

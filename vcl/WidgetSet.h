@@ -49,5 +49,6 @@ class TWidgetSet {
   virtual void ShowErrorBox(const TBoxMessage& message, const String& caption) = 0;
 };
 
-// Made by the one widgetset library the program links (vcl/headless, vcl/qt or vcl/win32).
+// Made by the one widgetset library the program links (vcl/headless, vcl/qt, vcl/win32 or
+// vcl/web).
 std::unique_ptr<TWidgetSet> CreateWidgetSet();

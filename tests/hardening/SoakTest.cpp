@@ -1,8 +1,12 @@
 // Long use: a million periods and ten thousand Run clicks through the main window, with the
 // resident memory watched after a warm-up and, in the sanitizer build, LeakSanitizer asked
 // for leaks at the end. The counts are fixed; nothing here measures time.
+#ifdef __EMSCRIPTEN__
+#include <malloc.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -23,6 +27,11 @@
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// WebAssembly has no /proc, and its memory only ever grows: the process's own data is what
+// the allocator has handed out and not had back, counted in 4 kB pages.
+long ResidentPages() { return static_cast<long>(mallinfo().uordblks) / 4096; }
+#else
 // Resident pages of this process that hold its own data, from /proc/self/statm: resident
 // (second field) less shared (third), i.e. less the pages of mapped files such as the
 // program's code, which the kernel may drop and fault back in at any time when memory is
@@ -41,6 +50,7 @@ long ResidentPages() {
   const long shared = std::strtol(rest, nullptr, 10);
   return resident - shared;
 }
+#endif
 
 // The growth of the resident set over its size when Start() was called, at its largest
 // among the samples. Pages come and go in whole units (a stack page touched, a page of

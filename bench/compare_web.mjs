@@ -1,0 +1,120 @@
+#!/usr/bin/env node
+// The browser build against the same window written by hand (bench/web/peer.html over the
+// same model in WebAssembly), both served from 127.0.0.1 and opened in headless chromium in
+// alternating rounds, each in a fresh browser context (nothing cached). Timed inside the
+// page, the same way for both:
+//   load:  from navigation start to the frame after the first one that shows the whole
+//          window (the web font in, the board painted, the model loaded);
+//   click: from the Run button's pointerdown to the frame after the first one that shows the
+//          new board (the median of the round's clicks).
+// Prints the median of the per-round ratios with their quartiles, the medians of the times,
+// and the transferred (gzip -9) size of each page's WebAssembly and JavaScript.
+// Usage: bench/compare_web.mjs [--rounds N] [--clicks N] [--page FOLDER]
+// (after the web preset's build; FOLDER is the program's page, build-web/web by default)
+import { readFileSync } from "node:fs";
+import { gzipSync } from "node:zlib";
+import { cpus, loadavg } from "node:os";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { launch, serve } from "../tests/app/browser.mjs";
+
+const root = join(dirname(fileURLToPath(import.meta.url)), "..");
+const option = (name, fallback) => {
+  const at = process.argv.indexOf(name);
+  return at < 0 ? fallback : process.argv[at + 1];
+};
+const rounds = Number(option("--rounds", 15)), clicks = Number(option("--clicks", 20));
+
+// Counts frames and notes in which frame the board canvas was last put: one put inside a
+// frame's callbacks shows in that frame, one outside in the next.
+const harness = () => {
+  const h = (window.__bench = { frame: 0, inFrame: false, putFrame: null, load: null,
+    start: null, clicks: [] });
+  const raf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => raf((t) => {
+    h.inFrame = true;
+    try { callback(t); } finally { h.inFrame = false; }
+  });
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    put.apply(this, args);
+    h.putFrame = h.inFrame ? h.frame : h.frame + 1;
+  };
+  addEventListener("pointerdown", (e) => { h.start = e.timeStamp; h.putFrame = null; }, true);
+  const tick = () => {
+    h.frame++;
+    raf(tick);
+    const shown = h.putFrame !== null && h.frame > h.putFrame;
+    if (h.load === null && shown && document.fonts.status === "loaded" &&
+        document.getElementById("ButtonRun") && window.Module && Module.calledRun) {
+      h.load = performance.now();
+    }
+    if (h.start !== null && shown) {
+      h.clicks.push(performance.now() - h.start);
+      h.start = null;
+    }
+  };
+  raf(tick);
+};
+
+const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[(s.length - 1) >> 1]; };
+const quartiles = (xs) => { const s = [...xs].sort((a, b) => a - b);
+  return [s[Math.floor((s.length - 1) / 4)], s[Math.ceil(3 * (s.length - 1) / 4)]]; };
+
+async function measure(browser, url) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 800, height: 600 });
+  await page.evaluateOnNewDocument(harness);
+  await page.goto(url);
+  await page.waitForFunction(() => window.__bench.load !== null);
+  const load = await page.evaluate(() => window.__bench.load);
+  await page.click("#ButtonReset");
+  await page.waitForFunction(() => window.__bench.clicks.length === 1);
+  for (let i = 0; i < clicks; ++i) {
+    await page.click("#ButtonRun");
+    await page.waitForFunction((n) => window.__bench.clicks.length === n, {}, i + 2);
+  }
+  const times = await page.evaluate(() => window.__bench.clicks.slice(1));
+  const board = await page.$eval("#PaintBox1", (c) =>
+    Array.from(c.getContext("2d").getImageData(0, 0, 350, 350).data).join(","));
+  await context.close();
+  return { load, click: median(times), board };
+}
+
+const gzip = (files) => files.reduce((n, f) => n + gzipSync(readFileSync(f), { level: 9 }).length, 0);
+const web = option("--page", join(root, "build-web/web")), peerFolder = join(root, "build-web/bench/web");
+const programBytes = gzip([join(web, "Deterrence.js"), join(web, "Deterrence.wasm")]);
+const peerBytes = gzip(["peer_model.js", "peer_model.wasm", "peer.js"].map((f) => join(peerFolder, f)));
+
+const programServer = await serve(web), peerServer = await serve(peerFolder);
+const chromium = await launch();
+const ratios = { load: [], click: [] }, times = { program: { load: [], click: [] }, peer: { load: [], click: [] } };
+for (let round = 0; round < rounds; ++round) {
+  const order = round % 2 ? ["peer", "program"] : ["program", "peer"];
+  const result = {};
+  for (const who of order) {
+    result[who] = await measure(chromium.browser,
+      who === "program" ? programServer.url : peerServer.url + "peer.html");
+  }
+  if (result.program.board !== result.peer.board) throw new Error("the two pages show different boards");
+  for (const what of ["load", "click"]) {
+    ratios[what].push(result.program[what] / result.peer[what]);
+    for (const who of ["program", "peer"]) times[who][what].push(result[who][what]);
+  }
+}
+await chromium.close();
+await programServer.close();
+await peerServer.close();
+
+console.log(`machine: ${cpus().length} cores, load average ${loadavg().map((x) => x.toFixed(2)).join(" ")}; ` +
+  `${rounds} rounds, ${clicks} clicks each`);
+console.log("| figure | program / peer (median) | quartiles | program | peer |");
+console.log("|---|---|---|---|---|");
+for (const [what, label] of [["load", "load to first complete frame"], ["click", "Run click to painted frame"]]) {
+  const [q1, q3] = quartiles(ratios[what]);
+  console.log(`| ${label} | ${median(ratios[what]).toFixed(3)} | ${q1.toFixed(3)} – ${q3.toFixed(3)} | ` +
+    `${median(times.program[what]).toFixed(1)} ms | ${median(times.peer[what]).toFixed(1)} ms |`);
+}
+console.log(`| WebAssembly + JavaScript, gzip -9 | ${(programBytes / peerBytes).toFixed(2)} | | ` +
+  `${(programBytes / 1024).toFixed(1)} kB | ${(peerBytes / 1024).toFixed(1)} kB |`);

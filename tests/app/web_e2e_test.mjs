@@ -1,0 +1,309 @@
+// The browser build as a user meets it: the page folder served on 127.0.0.1, opened in
+// headless chromium, clicked and typed into; the board's pixels read back from the screen.
+// Usage: node web_e2e_test.mjs <page folder> <faulty-form page folder>
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync, spawnSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { launch, open, serve } from "./browser.mjs";
+
+const [pageFolder, brokenFolder] = process.argv.slice(2);
+const here = dirname(fileURLToPath(import.meta.url));
+const workedBoard = readFileSync(join(here, "worked-board.png")).toString("base64");
+const title = "Quibro's: Probation Violation Deterrence Model after Zorvald";
+const fields = ["EditNumberOfOfficers", "EditCaughtProbChange", "EditNotCaughtProbChange"];
+
+// The board's pixels as the screen shows them: a capture of the canvas's box, decoded in the
+// page. Compared as whole RGBA arrays, hashed to keep failures short.
+async function boardOnScreen(page) {
+  await page.evaluate(() => new Promise(requestAnimationFrame));
+  const box = await (await page.$("#PaintBox1")).boundingBox();
+  const shot = await page.screenshot({ clip: box, encoding: "base64" });
+  return decodePng(page, shot);
+}
+
+// The PNG's pixels, each enlarged to scale x scale without smoothing.
+function decodePng(page, base64, scale = 1) {
+  return page.evaluate(async (data, scale) => {
+    const image = new Image();
+    image.src = "data:image/png;base64," + data;
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.width * scale, image.height * scale);
+    const context = canvas.getContext("2d");
+    context.imageSmoothingEnabled = false;
+    context.drawImage(image, 0, 0, canvas.width, canvas.height);
+    const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    const digest = await crypto.subtle.digest("SHA-256", pixels);
+    return { width: canvas.width, height: canvas.height,
+      sha: Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, "0")).join("") };
+  }, base64, scale);
+}
+
+async function setText(page, id, text) {
+  await page.$eval(`#${id}`, (e) => e.select());
+  if (text === "") await page.keyboard.press("Backspace");
+  else await page.keyboard.sendCharacter(text);  // typed as one input, as a paste is
+}
+
+const openDialogs = (page) => page.$$eval("dialog[open]", (ds) => ds.map((d) => ({
+  role: d.getAttribute("role"),
+  caption: d.querySelector(".vcl-error-caption").textContent,
+  message: d.querySelector(".vcl-error-message").textContent,
+  icon: d.querySelector("[role=img]").getAttribute("aria-label"),
+  buttons: Array.from(d.querySelectorAll("button"), (b) => b.textContent),
+  focused: document.activeElement.textContent,
+})));
+
+let server, chromium;
+before(async () => {
+  server = await serve(pageFolder);
+  chromium = await launch();
+});
+after(async () => {
+  await chromium?.close();
+  await server?.close();
+});
+
+describe("the page", () => {
+  test("the worked period shows the same board as the desktop builds", async () => {
+    const page = await open(chromium.browser, server.url);
+    assert.deepEqual(page.errors, []);
+    assert.equal(await page.title(), title);
+    assert.equal(await page.$eval(".vcl-caption", (e) => e.textContent), title);
+    await page.click("#ButtonReset");
+    await page.click("#ButtonRun");
+    const golden = await decodePng(page, workedBoard);
+    assert.deepEqual(await boardOnScreen(page), golden);
+    // The canvas holds the very same pixels.
+    const canvas = await page.$eval("#PaintBox1", (c) =>
+      crypto.subtle.digest("SHA-256", c.getContext("2d").getImageData(0, 0, c.width, c.height).data)
+        .then((d) => Array.from(new Uint8Array(d), (b) => b.toString(16).padStart(2, "0")).join("")));
+    assert.equal(canvas, golden.sha);
+    await page.close();
+  });
+
+  test("on a high-DPI screen each board pixel covers whole device pixels", async () => {
+    for (const [ratio, scale] of [[2, 2], [3, 3]]) {
+      const page = await open(chromium.browser, server.url);
+      await page.setViewport({ width: 800, height: 600, deviceScaleFactor: ratio });
+      await page.click("#ButtonReset");
+      await page.click("#ButtonRun");
+      await page.evaluate(() => new Promise(requestAnimationFrame));
+      // The canvas's box in device pixels, captured at the screen's own resolution.
+      const box = await (await page.$("#PaintBox1")).boundingBox();
+      assert.equal(box.width * ratio, 350 * scale, `ratio ${ratio}`);
+      const shot = await page.screenshot({ clip: box, encoding: "base64" });
+      assert.deepEqual(await decodePng(page, shot), await decodePng(page, workedBoard, scale),
+        `ratio ${ratio}`);
+      await page.close();
+    }
+  });
+
+  test("a bad text in each field opens one box naming it and leaves the board as it was", async () => {
+    const page = await open(chromium.browser, server.url);
+    await page.click("#ButtonReset");
+    await page.click("#ButtonRun");
+    const board = await boardOnScreen(page);
+    for (const id of fields) {
+      const before = await page.$eval(`#${id}`, (e) => e.value);
+      await setText(page, id, "1\u202Ex");
+      await page.click("#ButtonRun");
+      const dialogs = await openDialogs(page);
+      assert.equal(dialogs.length, 1, id);
+      assert.deepEqual(dialogs[0], {
+        role: "alertdialog", caption: "Deterrence", icon: "Error", buttons: ["OK"], focused: "OK",
+        message: "'\u20681\u202Ex\u2069' is not a valid integer value.",
+      }, id);
+      // Modal: a click on the page behind reaches nothing.
+      await page.click("#ButtonRun").catch(() => {});
+      assert.equal((await openDialogs(page)).length, 1, id);
+      await page.keyboard.press("Enter");
+      assert.equal((await openDialogs(page)).length, 0, id);
+      assert.deepEqual(await boardOnScreen(page), board, id);
+      await setText(page, id, before);
+    }
+    await page.close();
+  });
+
+  test("a 10 kB text: the box stays within the window and OK can be reached", async () => {
+    const page = await open(chromium.browser, server.url);
+    await setText(page, "EditNumberOfOfficers", "x".repeat(10240));
+    await page.click("#ButtonRun");
+    const fits = await page.$eval("dialog[open]", (d) => {
+      const r = d.getBoundingClientRect();
+      const ok = d.querySelector("button").getBoundingClientRect();
+      const hit = document.elementFromPoint(ok.x + ok.width / 2, ok.y + ok.height / 2);
+      return { inside: r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight,
+        okReachable: hit === d.querySelector("button") };
+    });
+    assert.deepEqual(fits, { inside: true, okReachable: true });
+    await page.close();
+  });
+
+  test("Tab visits the controls in their tab order, starting on the first", async () => {
+    const page = await open(chromium.browser, server.url);
+    const visited = [await page.evaluate(() => document.activeElement.id)];
+    for (let i = 0; i < 6; ++i) {
+      await page.keyboard.press("Tab");
+      visited.push(await page.evaluate(() => document.activeElement.id));
+    }
+    assert.deepEqual(visited, ["TrackBarMinProb", "TrackBarMaxProb", "EditCaughtProbChange",
+      "EditNotCaughtProbChange", "ButtonRun", "ButtonReset", "EditNumberOfOfficers"]);
+    await page.close();
+  });
+
+  test("keys: buttons click on Enter, keypad Enter and Space; Enter in an edit does nothing; " +
+       "track bars step by line and page and go to their ends", async () => {
+    const page = await open(chromium.browser, server.url);
+    const empty = await boardOnScreen(page);
+    await page.focus("#EditNumberOfOfficers");
+    await page.keyboard.press("Enter");
+    assert.deepEqual(await boardOnScreen(page), empty, "Enter in an edit");
+    let last = empty;
+    for (const key of ["Enter", "NumpadEnter", "Space"]) {
+      await page.focus("#ButtonRun");  // (no Reset yet: each Run plays a period of zeros)
+      await page.focus("#ButtonReset");
+      await page.keyboard.press(key);
+      await page.focus("#ButtonRun");
+      await page.keyboard.press(key);
+      const now = await boardOnScreen(page);
+      assert.notDeepEqual(now, last, key);
+      last = now;
+    }
+    assert.equal((await openDialogs(page)).length, 0);
+    await page.focus("#TrackBarMinProb");
+    const steps = [["ArrowRight", 6], ["ArrowUp", 5], ["ArrowDown", 6], ["ArrowLeft", 5],
+      ["PageDown", 7], ["PageUp", 5], ["End", 100], ["ArrowRight", 100], ["Home", 0],
+      ["PageUp", 0]];
+    for (const [key, position] of steps) {
+      await page.keyboard.press(key);
+      assert.equal(await page.$eval("#TrackBarMinProb", (e) => e.valueAsNumber), position, key);
+    }
+    await page.close();
+  });
+
+  test("labels name their controls and the board is a described image", async () => {
+    const page = await open(chromium.browser, server.url);
+    await page.click("#ButtonReset");
+    await page.click("#ButtonRun");
+    const tree = await page.accessibility.snapshot({ interestingOnly: true });
+    const nodes = [];
+    (function walk(n) { nodes.push(n); (n.children || []).forEach(walk); })(tree);
+    const named = (role) => nodes.filter((n) => n.role === role)
+      .map((n) => n.name.replace(/\s+/g, " "));
+    assert.deepEqual(named("slider"),
+      ["Minimum Violation Probability", "Maximum Violation Probability"]);
+    assert.deepEqual(named("textbox"), ["Percent Point Change If Caught",
+      "Percent Point Change if Not Caught", "Number Of Probation Officers"]);
+    assert.deepEqual(named("button"), ["Run", "Reset"]);
+    const board = nodes.find((n) => n.role === "image");
+    assert.equal(board.name, "Board of probationers");
+    assert.match(board.description, /^100 probationers: 62 violated, 5 of them caught/);
+    await page.close();
+  });
+
+  test("hints: the board's tooltip tells the period; a track bar's position shows only while it moves",
+       async () => {
+    const page = await open(chromium.browser, server.url);
+    const titleOf = (id) => page.$eval(`#${id}`, (e) => e.getAttribute("title"));
+    await page.click("#ButtonReset");
+    await page.click("#ButtonRun");
+    assert.match(await titleOf("PaintBox1"), /^100 probationers: 62 violated, 5 of them caught/);
+    assert.equal(await titleOf("EditNumberOfOfficers"), null);  // no ShowHint: no tooltip
+    const tip = () => page.$$eval(".vcl-trackbar-tip", (ts) =>
+      ts.filter((t) => !t.hidden && t.getBoundingClientRect().height > 0).map((t) => t.textContent));
+    assert.deepEqual(await tip(), [], "at rest");
+    const bar = await (await page.$("#TrackBarMaxProb")).boundingBox();
+    const y = bar.y + bar.height / 2;
+    await page.mouse.move(bar.x + bar.width * 0.9, y);
+    await page.mouse.down();
+    await page.mouse.move(bar.x + bar.width * 0.3, y, { steps: 4 });
+    const position = await page.$eval("#TrackBarMaxProb", (e) => e.valueAsNumber);
+    assert.deepEqual(await tip(), [String(position)], "while dragged");
+    // Above the bar, over its handle's side of the bar.
+    const placed = await page.$eval(".vcl-trackbar-tip:not([hidden])", (t) => t.getBoundingClientRect().toJSON());
+    assert.ok(placed.bottom <= bar.y + 1 && placed.left < bar.x + bar.width / 2, JSON.stringify(placed));
+    await page.mouse.up();
+    assert.deepEqual(await tip(), [], "let go");
+    await page.close();
+  });
+
+  test("a paste keeps the text up to its first line break", async () => {
+    const page = await open(chromium.browser, server.url);
+    await page.click("#ButtonReset");
+    for (const [clipboard, kept] of [["12\n", "12"], ["12\r\n", "12"], ["1\n2", "1"]]) {
+      for (const id of fields) {
+        await page.$eval(`#${id}`, (e) => { e.focus(); e.select(); });
+        const value = await page.$eval(`#${id}`, (e, text) => {
+          const data = new DataTransfer();
+          data.setData("text/plain", text);
+          e.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true,
+            cancelable: true }));
+          return e.value;
+        }, clipboard);
+        assert.equal(value, kept, `${JSON.stringify(clipboard)} into ${id}`);
+      }
+      // The program has the kept texts: Run plays the period without a box.
+      await page.click("#ButtonRun");
+      assert.deepEqual(await openDialogs(page), [], JSON.stringify(clipboard));
+    }
+    // Pasted at the caret, between what is there.
+    await page.$eval("#EditNumberOfOfficers", (e) => {
+      e.value = "";
+      e.focus();
+    });
+    await page.keyboard.sendCharacter("19");
+    await page.$eval("#EditNumberOfOfficers", (e) => e.setSelectionRange(1, 1));
+    const value = await page.$eval("#EditNumberOfOfficers", (e) => {
+      const data = new DataTransfer();
+      data.setData("text/plain", "0\r\n5");
+      e.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true,
+        cancelable: true }));
+      return e.value;
+    });
+    assert.equal(value, "109");
+    await page.close();
+  });
+
+  test("after one visit the page loads with the server stopped", async () => {
+    const own = await serve(pageFolder);
+    const page = await open(chromium.browser, own.url);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.reload();  // now under the worker's control
+    await page.waitForFunction(() => navigator.serviceWorker.controller);
+    await own.close();
+    await page.reload();
+    await page.waitForFunction(() => document.querySelector(".vcl-form:not([hidden])"));
+    await page.click("#ButtonReset");
+    assert.equal(await page.title(), title);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+describe("start-up", () => {
+  test("a faulty form description shows its box on the page", async () => {
+    const broken = await serve(brokenFolder);
+    const page = await open(chromium.browser, broken.url);
+    const dialogs = await openDialogs(page);
+    assert.equal(dialogs.length, 1);
+    assert.match(dialogs[0].message, /Captoin/);
+    assert.equal(dialogs[0].caption, "deterrence_broken_form");
+    assert.equal(await page.$$eval(".vcl-form", (f) => f.length), 0);
+    await page.keyboard.press("Enter");
+    assert.equal((await openDialogs(page)).length, 0);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+    await broken.close();
+  });
+
+  test("outside a browser the program says so in one line and exits 1", () => {
+    const run = spawnSync(process.execPath, ["--no-experimental-fetch", join(pageFolder, "Deterrence.js")],
+      { encoding: "utf8" });
+    assert.equal(run.status, 1);
+    assert.equal(run.stdout, "");
+    assert.match(run.stderr, /^Deterrence: [^\n]*browser[^\n]*\n$/);
+  });
+});

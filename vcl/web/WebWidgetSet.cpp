@@ -1,0 +1,94 @@
+// The web widgetset: a page to show the form on, the browser's own event loop, the error box.
+#include "WebWidgetSet.h"
+
+#include <emscripten.h>
+#include <emscripten/val.h>
+
+#include "WebErrorBox.h"
+#include "WebPeerMap.h"
+#include "vcl/Forms.h"
+
+using emscripten::val;
+
+namespace {
+
+// How the controls look. Each control's element is placed by its own inline style; the
+// form's font reaches them all from the client area.
+constexpr const char* StyleSheet = R"(
+.vcl-form { display: inline-block; vertical-align: top; margin: 16px;
+  border: 1px solid #7a7a7a; box-shadow: 0 2px 10px rgba(0, 0, 0, 0.25); }
+.vcl-form[hidden] { display: none; }
+.vcl-caption, .vcl-error-caption { box-sizing: border-box; width: 0; min-width: 100%;
+  padding: 6px 8px; background: #2b579a; color: #fff; font: 12px Tahoma, "Liberation Sans",
+  Arial, sans-serif; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }
+.vcl-client { position: relative; overflow: hidden; }
+.vcl-client > * { position: absolute; margin: 0; box-sizing: border-box; font: inherit;
+  color: inherit; }
+.vcl-button { padding: 0 4px; }
+.vcl-edit { padding: 1px 3px; border: 1px solid #7a7a7a; background: #fff; color: #000; }
+.vcl-label { padding: 0; white-space: pre; overflow: hidden; line-height: normal;
+  cursor: default; user-select: none; }
+.vcl-trackbar { padding: 0; }
+.vcl-client > .vcl-trackbar-tip { padding: 1px 4px; border: 1px solid #767676;
+  background: #ffffe1; color: #000; white-space: nowrap; pointer-events: none; z-index: 1; }
+.vcl-client > .vcl-trackbar-tip[hidden] { display: none; }
+.vcl-paintbox { image-rendering: pixelated; }
+.vcl-error { padding: 0; border: 1px solid #7a7a7a; background: #f0f0f0; color: #000;
+  max-width: min(500px, calc(100vw - 32px)); max-height: calc(100vh - 32px);
+  font: 11px Tahoma, "Liberation Sans", Arial, sans-serif;
+  box-shadow: 0 4px 16px rgba(0, 0, 0, 0.35); }
+.vcl-error::backdrop { background: rgba(0, 0, 0, 0.15); }
+.vcl-error-form { display: flex; flex-direction: column; margin: 0;
+  max-height: calc(100vh - 34px); }
+.vcl-error-body { display: flex; align-items: flex-start; gap: 12px; padding: 16px 16px 8px;
+  min-height: 0; overflow: auto; }
+.vcl-error-icon { flex: none; width: 32px; height: 32px; }
+.vcl-error-message { margin: 0; min-width: 120px; white-space: pre-wrap;
+  overflow-wrap: anywhere; user-select: text; }
+.vcl-error-buttons { flex: none; padding: 8px 16px 12px; text-align: center; }
+.vcl-error-ok { min-width: 75px; height: 23px; font: inherit; }
+)";
+
+// clang-format off
+EM_JS(emscripten::EM_VAL, WebProgramName, (), {
+  return Emval.toHandle(thisProgram);
+});
+// clang-format on
+
+}  // namespace
+
+void TWebWidgetSet::Initialize() {
+  val document = val::global("document");
+  if (document.isUndefined()) {
+    throw Exception("this program runs in a web browser: open its page there");
+  }
+  if (document.call<val>("getElementById", std::string("vcl-style")).isNull()) {
+    val style = document.call<val>("createElement", std::string("style"));
+    style.set("id", std::string("vcl-style"));
+    style.set("textContent", std::string(StyleSheet));
+    document["head"].call<void>("append", style);
+  }
+}
+
+String TWebWidgetSet::ExecutableFileName() const {
+  return val::take_ownership(WebProgramName()).as<std::string>();
+}
+
+std::unique_ptr<TControlPeer> TWebWidgetSet::CreatePeer(TControl& control) {
+  return MakeWebPeer(control);
+}
+
+// The browser runs the loop: main must not go on and destroy the application. Leaving with
+// a live runtime unwinds nothing: main's objects, the application among them, stay where
+// they are on a stack that is not given back, and every later event calls into them.
+void TWebWidgetSet::RunLoop(TForm& mainForm) {
+  mainForm.Show();
+  emscripten_exit_with_live_runtime();
+  __builtin_unreachable();
+}
+
+void TWebWidgetSet::ShowErrorBox(const String& text, const String& caption) {
+  ShowWebErrorBox(text, caption);
+}
+
+std::unique_ptr<TWidgetSet> CreateWidgetSet() { return std::make_unique<TWebWidgetSet>(); }
