@@ -7,8 +7,6 @@
 #include <emscripten.h>
 #include <emscripten/val.h>
 
-#include "vcl/BidiText.h"
-
 using emscripten::val;
 
 namespace {
@@ -42,7 +40,7 @@ EM_JS(void, WebKeepModal, (emscripten::EM_VAL dialog), {
 
 }  // namespace
 
-void ShowWebErrorBox(const String& message, const String& caption) {
+void ShowWebErrorBox(const TBoxMessage& message, const String& caption) {
   const std::string id = "vcl-error-" + std::to_string(++boxes);
   val dialog = Element("dialog", "vcl-error");
   dialog.call<void>("setAttribute", std::string("role"), std::string("alertdialog"));
@@ -62,7 +60,7 @@ void ShowWebErrorBox(const String& message, const String& caption) {
   // The message as plain text: what the user typed is shown as typed, never as markup.
   val text = Element("p", "vcl-error-message");
   text.set("id", id + "-message");
-  text.set("textContent", IsolateQuotedText(message));
+  text.set("textContent", message.Shown);
   val body = Element("div", "vcl-error-body");
   body.call<void>("append", icon, text);
   val ok = Element("button", "vcl-error-ok");

@@ -87,8 +87,8 @@ void TWebWidgetSet::RunLoop(TForm& mainForm) {
   __builtin_unreachable();
 }
 
-void TWebWidgetSet::ShowErrorBox(const String& text, const String& caption) {
-  ShowWebErrorBox(text, caption);
+void TWebWidgetSet::ShowErrorBox(const TBoxMessage& message, const String& caption) {
+  ShowWebErrorBox(message, caption);
 }
 
 std::unique_ptr<TWidgetSet> CreateWidgetSet() { return std::make_unique<TWebWidgetSet>(); }

@@ -14,5 +14,5 @@ class TWebWidgetSet : public TWidgetSet {
   [[noreturn]] void RunLoop(TForm& mainForm) override;
   // The page has no loop to leave: the form has already been hidden by its Close.
   void Terminate() override {}
-  void ShowErrorBox(const String& text, const String& caption) override;
+  void ShowErrorBox(const TBoxMessage& message, const String& caption) override;
 };
