@@ -23,6 +23,8 @@ void THeadlessEditPeer::Type(const String& text) {
   SafeCall(&edit_, [this] { edit_.Text.SetFromPeer(Text); });
 }
 
+void THeadlessEditPeer::Paste(const String& clipboard) { Type(TEdit::PastedText(clipboard)); }
+
 THeadlessButtonPeer::THeadlessButtonPeer(TButton& button) : THeadlessPeer(button), button_(button) {
   Changed();
 }

@@ -15,6 +15,9 @@ class THeadlessEditPeer : public THeadlessPeer {
   bool TakesFocus() const override;
   // The user replaces the whole text (select all, then type).
   void Type(const String& text);
+  // The user replaces the whole text with the clipboard's; a one-line field takes what it
+  // can hold of it (TEdit::PastedText).
+  void Paste(const String& clipboard);
   String Text;          // what the edit shows
   int TextChanges = 0;  // how often the shown text changed, whoever changed it
 

@@ -99,6 +99,22 @@ TEST_F(Conformance, TheUsersChangesReachTheControls) {
   EXPECT_EQ(form->sender, form->Go);
 }
 
+// A cell copied from a spreadsheet brings its number and a line break: a one-line field keeps
+// the text up to the first break (CR, LF or CR LF), on every widgetset alike.
+TEST_F(Conformance, APastedLineBreakEndsThePastedText) {
+  const struct {
+    const char* clipboard;
+    const char* kept;
+  } cases[] = {{"12\n", "12"}, {"12\r\n", "12"}, {"1\n2", "1"}, {"34", "34"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clipboard);
+    ws->Paste(*form->Field, c.clipboard);
+    ws->ProcessEvents();
+    EXPECT_EQ(ws->Text(*form->Field), c.kept);
+    EXPECT_EQ(form->Field->Text(), c.kept);
+  }
+}
+
 TEST_F(Conformance, TabVisitsTheControlsInTabOrder) {
   EXPECT_EQ(ws->Focused(*form), form->Field);  // the first in the tab order has the focus
   const TControl* expected[] = {form->Go, form->Slider, form->Field};

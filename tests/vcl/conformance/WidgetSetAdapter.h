@@ -84,6 +84,9 @@ class WidgetSetAdapter {
   virtual void Click(const TControl& control) = 0;
   // Replaces an edit's whole text as the user would (select all, type).
   virtual void Type(const TControl& edit, const String& text) = 0;
+  // Replaces an edit's whole text with the clipboard's as the user would (put the text on
+  // the system clipboard, select all, paste).
+  virtual void Paste(const TControl& edit, const String& clipboard) = 0;
   virtual void Drag(const TControl& bar, int position) = 0;
   // Another window covers the form and goes away again.
   virtual void CoverAndUncover(const TForm& form) = 0;

@@ -110,6 +110,9 @@ class HeadlessAdapter : public WidgetSetAdapter {
   void Type(const TControl& edit, const String& text) override {
     PeerOf<THeadlessEditPeer>(edit).Type(text);
   }
+  void Paste(const TControl& edit, const String& clipboard) override {
+    PeerOf<THeadlessEditPeer>(edit).Paste(clipboard);
+  }
   void Drag(const TControl& bar, int position) override {
     PeerOf<THeadlessTrackBarPeer>(bar).Drag(position);
   }

@@ -1,6 +1,7 @@
 // The conformance suite's adapter for the Qt widgetset: reads the widgets and the screen,
 // and sends input as QTest does (offscreen, or in an X server).
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,6 +120,13 @@ class QtAdapter : public WidgetSetAdapter {
     line.setFocus();
     line.selectAll();
     QTest::keyClicks(&line, QString::fromStdString(text));
+  }
+  void Paste(const TControl& edit, const String& clipboard) override {
+    auto& line = As<QLineEdit>(edit);
+    QGuiApplication::clipboard()->setText(QString::fromStdString(clipboard));
+    line.setFocus();
+    line.selectAll();
+    QTest::keySequence(&line, QKeySequence::Paste);
   }
   void Drag(const TControl& bar, int position) override {
     auto& slider = As<QSlider>(bar);

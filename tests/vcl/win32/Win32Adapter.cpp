@@ -1,5 +1,8 @@
 // The conformance suite's adapter for the Win32 widgetset (under Wine, in an X server): reads
 // the windows and the screen, and sends input as messages through the application's loop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <string>
@@ -175,6 +178,22 @@ class Win32Adapter : public WidgetSetAdapter {
     SetFocus(w);
     SendMessageW(w, EM_SETSEL, 0, -1);
     for (wchar_t c : Widen(text)) PostMessageW(w, WM_CHAR, c, 1);
+    RunPosted();
+  }
+  void Paste(const TControl& edit, const String& clipboard) override {
+    const std::wstring text = Widen(clipboard);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    ASSERT_NE(memory, nullptr);
+    std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(GlobalLock(memory)));
+    GlobalUnlock(memory);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    ASSERT_NE(SetClipboardData(CF_UNICODETEXT, memory), nullptr);  // the clipboard owns it now
+    CloseClipboard();
+    HWND w = H(edit);
+    SetFocus(w);
+    SendMessageW(w, EM_SETSEL, 0, -1);
+    PostMessageW(w, WM_PASTE, 0, 0);
     RunPosted();
   }
   // What the track bar tells its parent while its thumb is dragged.
