@@ -24,21 +24,24 @@ async function boardOnScreen(page) {
   return decodePng(page, shot);
 }
 
-// The PNG's pixels, each enlarged to scale x scale without smoothing.
-function decodePng(page, base64, scale = 1) {
-  return page.evaluate(async (data, scale) => {
+// The PNG's pixels, each enlarged to scale x scale without smoothing; or only the square
+// of side crop.size at crop.x, crop.y (in the PNG's pixels) where crop is given.
+function decodePng(page, base64, scale = 1, crop = null) {
+  return page.evaluate(async (data, scale, crop) => {
     const image = new Image();
     image.src = "data:image/png;base64," + data;
     await image.decode();
-    const canvas = new OffscreenCanvas(image.width * scale, image.height * scale);
+    const [width, height] = crop ? [crop.size, crop.size] : [image.width * scale, image.height * scale];
+    const canvas = new OffscreenCanvas(width, height);
     const context = canvas.getContext("2d");
     context.imageSmoothingEnabled = false;
-    context.drawImage(image, 0, 0, canvas.width, canvas.height);
-    const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    if (crop) context.drawImage(image, -crop.x, -crop.y);
+    else context.drawImage(image, 0, 0, width, height);
+    const pixels = context.getImageData(0, 0, width, height).data;
     const digest = await crypto.subtle.digest("SHA-256", pixels);
-    return { width: canvas.width, height: canvas.height,
+    return { width, height,
       sha: Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, "0")).join("") };
-  }, base64, scale);
+  }, base64, scale, crop);
 }
 
 async function setText(page, id, text) {
@@ -85,17 +88,23 @@ describe("the page", () => {
   });
 
   test("on a high-DPI screen each board pixel covers whole device pixels", async () => {
-    for (const [ratio, scale] of [[2, 2], [3, 3]]) {
+    // Device pixels per CSS pixel, and per board pixel: as many whole ones as fit in a CSS
+    // pixel. At the fractional ratios the canvas's layout box lies between device pixels.
+    const ratios = [[1.25, 1], [1.5, 1], [1.75, 1], [2, 2], [2.5, 2], [3, 3]];
+    for (const [ratio, scale] of ratios) {
       const page = await open(chromium.browser, server.url);
       await page.setViewport({ width: 800, height: 600, deviceScaleFactor: ratio });
       await page.click("#ButtonReset");
       await page.click("#ButtonRun");
       await page.evaluate(() => new Promise(requestAnimationFrame));
-      // The canvas's box in device pixels, captured at the screen's own resolution.
+      // The board where the screen shows it, in device pixels: the whole window captured at
+      // the screen's own resolution, the board's square cut out of it.
       const box = await (await page.$("#PaintBox1")).boundingBox();
-      assert.equal(box.width * ratio, 350 * scale, `ratio ${ratio}`);
-      const shot = await page.screenshot({ clip: box, encoding: "base64" });
-      assert.deepEqual(await decodePng(page, shot), await decodePng(page, workedBoard, scale),
+      const side = 350 * scale;
+      assert.equal(Math.round(box.width * ratio), side, `ratio ${ratio}`);
+      const crop = { x: Math.round(box.x * ratio), y: Math.round(box.y * ratio), size: side };
+      const shot = await page.screenshot({ encoding: "base64" });
+      assert.deepEqual(await decodePng(page, shot, 1, crop), await decodePng(page, workedBoard, scale),
         `ratio ${ratio}`);
       await page.close();
     }

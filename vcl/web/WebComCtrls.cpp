@@ -4,67 +4,95 @@
 // beside the bar shows the position while the user moves it, and goes when it is let go.
 #include "WebComCtrls.h"
 
+#include <emscripten.h>
+
 #include <algorithm>
+#include <string>
 #include <tuple>
 
 #include "WebControls.h"
 #include "vcl/ComCtrls.h"
 
-using emscripten::val;
-
 namespace {
+
+// clang-format off
+// The range, the position (set only where it differs, after the range, which clamps it),
+// Tab's stop and the orientation.
+EM_JS(void, WebSetRange, (int input, int min, int max, int position, int tabIndex,
+                          int vertical), {
+  var e = Module["vclPage"].get(input);
+  e.min = min;
+  e.max = max;
+  if (e.valueAsNumber !== position) e.value = position;
+  e.tabIndex = tabIndex;
+  e.style.writingMode = vertical ? "vertical-lr" : "horizontal-tb";
+});
+
+// The tick list's options, from a list of values separated by spaces.
+EM_JS(void, WebSetTicks, (int list, const char* values), {
+  var e = Module["vclPage"].get(list), text = UTF8ToString(values);
+  e.textContent = "";
+  if (!text) return;
+  e.append.apply(e, text.split(" ").map(function(value) {
+    var option = document.createElement("option");
+    option.value = value;
+    return option;
+  }));
+});
+
+// The position's tip: its text, at a place beside the bar, shifted by its own size.
+EM_JS(void, WebShowTip, (int tip, double left, double top, const char* shift, int position), {
+  var e = Module["vclPage"].get(tip);
+  e.style.left = left + "px";
+  e.style.top = top + "px";
+  e.style.transform = "translate(" + UTF8ToString(shift) + ")";
+  e.textContent = String(position);
+  e.hidden = false;
+});
+// clang-format on
 
 class TrackBarPeer : public TWebPeer {
  public:
-  explicit TrackBarPeer(TTrackBar& bar) : TWebPeer(bar, CreateElement("input")), bar_(bar) {
-    val input = Element();
-    input.set("type", std::string("range"));
-    input.set("id", ElementId(bar));
-    input.set("className", std::string("vcl-trackbar"));
-    input.set("step", 1);
-    ticks_ = CreateElement("datalist");
-    ticks_.set("id", ElementId(bar) + "-ticks");
-    ParentContainer(bar).call<void>("append", input, ticks_);
-    input.call<void>("setAttribute", std::string("list"), ElementId(bar) + "-ticks");
-    tip_ = CreateElement("div");
-    tip_.set("className", std::string("vcl-trackbar-tip"));
-    tip_.set("hidden", true);
-    tip_.call<void>("setAttribute", std::string("aria-hidden"), std::string("true"));
-    ParentContainer(bar).call<void>("append", tip_);
+  explicit TrackBarPeer(TTrackBar& bar)
+      : TWebPeer(bar, CreateElement("input", ElementId(bar), "vcl-trackbar", ParentContainer(bar))),
+        bar_(bar) {
+    const JsObject input = Element();
+    SetProperty(input, "type", "range");
+    SetProperty(input, "step", 1);
+    const JsObject parent = ParentContainer(bar);
+    ticks_ = CreateElement("datalist", ElementId(bar) + "-ticks", "", parent);
+    SetAttribute(input, "list", ElementId(bar) + "-ticks");
+    tip_ = CreateElement("div", "", "vcl-trackbar-tip", parent);
+    SetProperty(tip_, "hidden", 1);
+    SetAttribute(tip_, "aria-hidden", "true");
     Listen("input");
     Listen("keydown");
     for (const char* end : {"change", "pointerup", "pointercancel", "blur"}) Listen(end);
     Changed();
   }
   ~TrackBarPeer() override {
-    ticks_.call<void>("remove");
-    tip_.call<void>("remove");
+    RemoveElement(ticks_);
+    RemoveElement(tip_);
   }
 
   void Changed() override {
     ApplyBounds();
-    val input = Element();
-    input.set("min", bar_.Min());
-    input.set("max", bar_.Max());
-    if (input["valueAsNumber"].as<int>() != bar_.Position()) input.set("value", bar_.Position());
-    input.set("tabIndex", bar_.TabStop() ? 0 : -1);
-    input["style"].set(
-        "writingMode",
-        std::string(bar_.Orientation() == trVertical ? "vertical-lr" : "horizontal-tb"));
+    WebSetRange(Element(), bar_.Min(), bar_.Max(), bar_.Position(), bar_.TabStop() ? 0 : -1,
+                bar_.Orientation() == trVertical);
     SetTicks();
   }
 
-  void HandleEvent(const std::string& type, const val& event) override {
+  void HandleEvent(const std::string& type, JsObject event) override {
     if (type == "input") {
-      bar_.PositionFromPeer(Element()["valueAsNumber"].as<int>());
+      bar_.PositionFromPeer(static_cast<int>(NumberProperty(Element(), "valueAsNumber")));
       ShowTip();
       return;
     }
     if (type != "keydown") {  // the move has ended
-      tip_.set("hidden", true);
+      SetProperty(tip_, "hidden", 1);
       return;
     }
-    const std::string key = event["key"].as<std::string>();
+    const std::string key = TextProperty(event, "key");
     long long position = bar_.Position();  // (LineSize and PageSize may be any int)
     if (key == "ArrowLeft" || key == "ArrowUp") {
       position -= bar_.LineSize();
@@ -81,10 +109,10 @@ class TrackBarPeer : public TWebPeer {
     } else {
       return;
     }
-    event.call<void>("preventDefault");
+    CallMethod(event, "preventDefault");
     bar_.PositionFromPeer(
         static_cast<int>(std::clamp<long long>(position, bar_.Min(), bar_.Max())));
-    Element().set("value", bar_.Position());
+    SetProperty(Element(), "value", bar_.Position());
   }
 
  private:
@@ -94,11 +122,16 @@ class TrackBarPeer : public TWebPeer {
     const std::tuple<int, int, int> ticks{bar_.Min(), bar_.Max(), bar_.Frequency()};
     if (ticks == applied_) return;
     applied_ = ticks;
-    ticks_.set("textContent", std::string());
-    if (bar_.Frequency() <= 0) return;
-    for (long long at = bar_.Min(); at <= bar_.Max(); at += bar_.Frequency()) AddTick(at);
-    if ((static_cast<long long>(bar_.Max()) - bar_.Min()) % bar_.Frequency() != 0)
-      AddTick(bar_.Max());
+    std::string values;
+    const auto add = [&values](long long at) {
+      values += (values.empty() ? "" : " ") + std::to_string(at);
+    };
+    if (bar_.Frequency() > 0) {
+      for (long long at = bar_.Min(); at <= bar_.Max(); at += bar_.Frequency()) add(at);
+      if ((static_cast<long long>(bar_.Max()) - bar_.Min()) % bar_.Frequency() != 0)
+        add(bar_.Max());
+    }
+    WebSetTicks(ticks_, values.c_str());
   }
 
   // The tip at the side PositionToolTip names, level with the handle.
@@ -119,23 +152,12 @@ class TrackBarPeer : public TWebPeer {
                         : side == ptBottom ? Place{x, double(bar_.Top()) + bar_.Height(), "-50%, 0"}
                         : side == ptLeft   ? Place{double(bar_.Left()), y, "-100%, -50%"}
                                          : Place{double(bar_.Left()) + bar_.Width(), y, "0, -50%"};
-    val style = tip_["style"];
-    style.set("left", std::to_string(place.left) + "px");
-    style.set("top", std::to_string(place.top) + "px");
-    style.set("transform", std::string("translate(") + place.shift + ")");
-    tip_.set("textContent", std::to_string(bar_.Position()));
-    tip_.set("hidden", false);
-  }
-
-  void AddTick(long long at) {
-    val option = CreateElement("option");
-    option.set("value", static_cast<double>(at));
-    ticks_.call<void>("append", option);
+    WebShowTip(tip_, place.left, place.top, place.shift, bar_.Position());
   }
 
   TTrackBar& bar_;
-  val ticks_ = val::undefined();
-  val tip_ = val::undefined();
+  JsObject ticks_ = 0;
+  JsObject tip_ = 0;
   std::tuple<int, int, int> applied_{0, 0, -1};
 };
 

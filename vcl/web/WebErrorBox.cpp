@@ -5,9 +5,8 @@
 #include "WebErrorBox.h"
 
 #include <emscripten.h>
-#include <emscripten/val.h>
 
-using emscripten::val;
+#include <string>
 
 namespace {
 
@@ -19,22 +18,51 @@ constexpr const char* ErrorIcon =
 
 int boxes = 0;  // gives each box's parts ids of their own
 
-val Element(const char* tag, const char* className) {
-  val element = val::global("document").call<val>("createElement", std::string(tag));
-  element.set("className", std::string(className));
-  return element;
-}
-
 // clang-format off
-// A click beside the box (on the backdrop, whose events go to the box itself) leaves the
-// focus where it was, as with a desktop box; a closed box leaves the page. (Plain
+// The whole box, opened. A form of method "dialog" closes it when OK submits it, with no
+// script; the message is plain text (what the user typed is shown as typed, never as
+// markup). A click beside the box (on the backdrop, whose events go to the box itself)
+// leaves the focus where it was, as with a desktop box; a closed box leaves the page. (Plain
 // JavaScript: it must work after main has returned.)
-EM_JS(void, WebKeepModal, (emscripten::EM_VAL dialog), {
-  var box = Emval.toValue(dialog);
-  box.addEventListener("mousedown", function(event) {
-    if (event.target === box) event.preventDefault();
+EM_JS(void, WebShowErrorBox, (const char* id, const char* caption, const char* message,
+                              const char* icon), {
+  var make = function(tag, className) {
+    var element = document.createElement(tag);
+    element.className = className;
+    return element;
+  };
+  var name = UTF8ToString(id);
+  var dialog = make("dialog", "vcl-error");
+  dialog.setAttribute("role", "alertdialog");
+  dialog.setAttribute("aria-labelledby", name + "-caption");
+  dialog.setAttribute("aria-describedby", name + "-message");
+  var form = make("form", "vcl-error-form");
+  form.method = "dialog";
+  var bar = make("div", "vcl-error-caption");
+  bar.id = name + "-caption";
+  bar.textContent = UTF8ToString(caption);
+  var picture = make("span", "vcl-error-icon");
+  picture.setAttribute("role", "img");
+  picture.setAttribute("aria-label", "Error");
+  picture.innerHTML = UTF8ToString(icon);
+  var text = make("p", "vcl-error-message");
+  text.id = name + "-message";
+  text.textContent = UTF8ToString(message);
+  var body = make("div", "vcl-error-body");
+  body.append(picture, text);
+  var ok = make("button", "vcl-error-ok");
+  ok.textContent = "OK";
+  var buttons = make("div", "vcl-error-buttons");
+  buttons.append(ok);
+  form.append(bar, body, buttons);
+  dialog.append(form);
+  document.body.append(dialog);
+  dialog.addEventListener("mousedown", function(event) {
+    if (event.target === dialog) event.preventDefault();
   });
-  box.addEventListener("close", function() { box.remove(); });
+  dialog.addEventListener("close", function() { dialog.remove(); });
+  dialog.showModal();
+  ok.focus();
 });
 // clang-format on
 
@@ -42,36 +70,5 @@ EM_JS(void, WebKeepModal, (emscripten::EM_VAL dialog), {
 
 void ShowWebErrorBox(const TBoxMessage& message, const String& caption) {
   const std::string id = "vcl-error-" + std::to_string(++boxes);
-  val dialog = Element("dialog", "vcl-error");
-  dialog.call<void>("setAttribute", std::string("role"), std::string("alertdialog"));
-  dialog.call<void>("setAttribute", std::string("aria-labelledby"), id + "-caption");
-  dialog.call<void>("setAttribute", std::string("aria-describedby"), id + "-message");
-
-  // A form of method "dialog" closes the box when OK submits it, with no script.
-  val form = Element("form", "vcl-error-form");
-  form.set("method", std::string("dialog"));
-  val bar = Element("div", "vcl-error-caption");
-  bar.set("id", id + "-caption");
-  bar.set("textContent", caption);
-  val icon = Element("span", "vcl-error-icon");
-  icon.call<void>("setAttribute", std::string("role"), std::string("img"));
-  icon.call<void>("setAttribute", std::string("aria-label"), std::string("Error"));
-  icon.set("innerHTML", std::string(ErrorIcon));
-  // The message as plain text: what the user typed is shown as typed, never as markup.
-  val text = Element("p", "vcl-error-message");
-  text.set("id", id + "-message");
-  text.set("textContent", message.Shown);
-  val body = Element("div", "vcl-error-body");
-  body.call<void>("append", icon, text);
-  val ok = Element("button", "vcl-error-ok");
-  ok.set("textContent", std::string("OK"));
-  val buttons = Element("div", "vcl-error-buttons");
-  buttons.call<void>("append", ok);
-  form.call<void>("append", bar, body, buttons);
-  dialog.call<void>("append", form);
-
-  val::global("document")["body"].call<void>("append", dialog);
-  WebKeepModal(dialog.as_handle());
-  dialog.call<void>("showModal");
-  ok.call<void>("focus");
+  WebShowErrorBox(id.c_str(), caption.c_str(), message.Shown.c_str(), ErrorIcon);
 }

@@ -1,79 +1,98 @@
 // The paint box as a canvas that shows the kept picture pixel for pixel: the canvas has the
 // picture's size, is never smoothed, and on a screen of more than one device pixel per CSS
-// pixel each picture pixel covers the same whole number of device pixels. To assistive
+// pixel each picture pixel covers the same whole number of device pixels (as many as fit in
+// one CSS pixel, at least one), starting on a whole device pixel. Where a CSS pixel is not
+// a whole number of device pixels (a ratio of 1.25, 1.5 ...), the box the layout gives the
+// canvas starts and ends between device pixels, and the browser would smooth its edges and
+// stretch the picture by a row or a column: the canvas is drawn through a transform instead,
+// shrunk to whole device pixels and moved by less than one onto a whole one. To assistive
 // technology it is an image named and described by the control.
 #include "WebExtCtrls.h"
 
-#include <algorithm>
-#include <cmath>
+#include <emscripten.h>
+
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "WebControls.h"
 #include "vcl/ExtCtrls.h"
 
-using emscripten::val;
-
 namespace {
+
+// clang-format off
+// Puts the picture (R, G, B, A bytes in the module's memory, copied out) on the canvas, and
+// fits the canvas to whole device pixels. Runs in a frame's callbacks, where the page is
+// laid out anyway.
+EM_JS(void, WebPutPicture, (int canvas, const void* bytes, int width, int height), {
+  var e = Module["vclPage"].get(canvas);
+  if (e.width !== width) e.width = width;
+  if (e.height !== height) e.height = height;
+  if (width && height) {
+    var data = new Uint8ClampedArray(HEAPU8.subarray(bytes, bytes + width * height * 4));
+    e.getContext("2d").putImageData(new ImageData(data, width, height), 0, 0);
+  }
+  var ratio = window.devicePixelRatio || 1, scale = Math.max(1, Math.floor(ratio)) / ratio;
+  var shift = e.vclShift || [0, 0], box = e.getBoundingClientRect();
+  var x = (box.left - shift[0]) * ratio, y = (box.top - shift[1]) * ratio;
+  var wanted = [(Math.round(x) - x) / ratio, (Math.round(y) - y) / ratio];
+  if (e.vclShift && e.vclScale === scale && Math.abs(wanted[0] - shift[0]) < 1e-4 &&
+      Math.abs(wanted[1] - shift[1]) < 1e-4) return;
+  e.vclShift = wanted;
+  e.vclScale = scale;
+  e.style.transformOrigin = "0 0";
+  e.style.transform = scale === 1 && !wanted[0] && !wanted[1] ? "" :
+    "translate(" + wanted[0] + "px, " + wanted[1] + "px) scale(" + scale + ")";
+});
+// clang-format on
 
 class PaintBoxPeer : public TWebPeer {
  public:
-  explicit PaintBoxPeer(TPaintBox& box) : TWebPeer(box, CreateElement("canvas")), box_(box) {
-    val canvas = Element();
-    canvas.set("id", ElementId(box));
-    canvas.set("className", std::string("vcl-paintbox"));
-    canvas.call<void>("setAttribute", std::string("role"), std::string("img"));
-    ParentContainer(box).call<void>("append", canvas);
-    Listen(val::global("window"), "resize");  // a zoom or a move to another screen
+  explicit PaintBoxPeer(TPaintBox& box)
+      : TWebPeer(box,
+                 CreateElement("canvas", ElementId(box), "vcl-paintbox", ParentContainer(box))),
+        box_(box) {
+    SetAttribute(Element(), "role", "img");
+    ListenToWindow("resize");      // a zoom or a move to another screen
+    ListenToFonts("loadingdone");  // a web font in: the text above may have moved the canvas
     Changed();
   }
 
   void Changed() override {
     ApplyBounds();
-    const double ratio = val::global("window")["devicePixelRatio"].as<double>();
-    // Whole device pixels per picture pixel, and never more than fit the designed box.
-    const double scale = std::max(1.0, std::floor(ratio)) / ratio;
-    Element()["style"].set("width", std::to_string(box_.Width() * scale) + "px");
-    Element()["style"].set("height", std::to_string(box_.Height() * scale) + "px");
     RequestFrame();
   }
   void Invalidate() override { RequestFrame(); }
 
-  void HandleEvent(const std::string& type, const val&) override {
-    if (type == "resize") {
-      Changed();
-    } else {
+  void HandleEvent(const std::string& type, JsObject) override {
+    if (type == "frame") {
       Paint();
+    } else {
+      Changed();
     }
   }
 
  private:
   // Copies the whole picture onto the canvas, converting the stored 0xFFRRGGBB words to the
-  // canvas's R, G, B, A bytes.
+  // canvas's R, G, B, A bytes (one little-endian word each).
   void Paint() {
     const TPixelSurface& s = box_.Surface();
-    val canvas = Element();
-    if (canvas["width"].as<int>() != s.Width()) canvas.set("width", s.Width());
-    if (canvas["height"].as<int>() != s.Height()) canvas.set("height", s.Height());
-    if (s.Width() == 0 || s.Height() == 0) return;
     const std::size_t count = static_cast<std::size_t>(s.Width()) * s.Height();
-    rgba_.resize(count * 4);
-    const std::uint32_t* pixel = s.Bits();
-    for (std::size_t i = 0; i < count; ++i) {
-      rgba_[4 * i] = static_cast<std::uint8_t>(pixel[i] >> 16);
-      rgba_[4 * i + 1] = static_cast<std::uint8_t>(pixel[i] >> 8);
-      rgba_[4 * i + 2] = static_cast<std::uint8_t>(pixel[i]);
-      rgba_[4 * i + 3] = 0xFF;
+    if (count > capacity_) {
+      rgba_.reset(new std::uint32_t[count]);  // (left unset: every word is written below)
+      capacity_ = count;
     }
-    // The clamped array copies the bytes out of the module's memory.
-    val bytes = val::global("Uint8ClampedArray")
-                    .new_(val(emscripten::typed_memory_view(rgba_.size(), rgba_.data())));
-    val image = val::global("ImageData").new_(bytes, s.Width(), s.Height());
-    canvas.call<val>("getContext", std::string("2d")).call<void>("putImageData", image, 0, 0);
+    const std::uint32_t* pixel = s.Bits();
+    std::uint32_t* out = rgba_.get();
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint32_t p = pixel[i];
+      out[i] = 0xFF000000u | (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
+    }
+    WebPutPicture(Element(), out, s.Width(), s.Height());
   }
 
   TPaintBox& box_;
-  std::vector<std::uint8_t> rgba_;
+  std::unique_ptr<std::uint32_t[]> rgba_;
+  std::size_t capacity_ = 0;
 };
 
 }  // namespace

@@ -3,15 +3,46 @@
 // caption is also the page's title.
 #include "WebForms.h"
 
+#include <emscripten.h>
+
 #include "WebControls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
-using emscripten::val;
-
 namespace {
 
 std::string Px(int n) { return std::to_string(n) + "px"; }
+
+// clang-format off
+EM_JS(void, WebAppendToBody, (int element), {
+  document.body.append(Module["vclPage"].get(element));
+});
+
+EM_JS(void, WebAppend, (int parent, int element), {
+  var page = Module["vclPage"];
+  page.get(parent).append(page.get(element));
+});
+
+EM_JS(int, WebTargetIsButton, (int event), {
+  return Module["vclPage"].get(event).target.tagName === "BUTTON";
+});
+
+// The caption (also the page's title) and the client area's size, colours and font.
+EM_JS(void, WebStyleForm, (int caption, int client, const char* text, int width, int height,
+                           const char* color, const char* fontColor, const char* font,
+                           const char* decoration), {
+  var page = Module["vclPage"], title = UTF8ToString(text);
+  document.title = title;
+  if (page.get(caption).textContent !== title) page.get(caption).textContent = title;
+  var style = page.get(client).style;
+  style.width = width + "px";
+  style.height = height + "px";
+  style.backgroundColor = UTF8ToString(color);
+  style.color = UTF8ToString(fontColor);
+  style.font = UTF8ToString(font);
+  style.textDecoration = UTF8ToString(decoration);
+});
+// clang-format on
 
 // The CSS font of the form's font: the named face first, then the nearest sans-serif.
 std::string CssFont(const TFont& f) {
@@ -26,56 +57,52 @@ std::string CssFont(const TFont& f) {
 
 class FormPeer : public TWebPeer {
  public:
-  explicit FormPeer(TForm& form) : TWebPeer(form, CreateElement("section")), form_(form) {
-    val box = Element();
-    box.set("className", std::string("vcl-form"));
-    box.set("id", ElementId(form));
-    caption_ = CreateElement("div");
-    caption_.set("className", std::string("vcl-caption"));
-    caption_.set("id", ElementId(form) + "-caption");
-    box.call<void>("setAttribute", std::string("aria-labelledby"), ElementId(form) + "-caption");
-    client_ = CreateElement("div");
-    client_.set("className", std::string("vcl-client"));
-    box.call<void>("append", caption_, client_);
-    box.set("hidden", true);
+  explicit FormPeer(TForm& form)
+      : TWebPeer(form, CreateElement("section", ElementId(form), "vcl-form")), form_(form) {
+    const JsObject box = Element();
+    caption_ = CreateElement("div", ElementId(form) + "-caption", "vcl-caption", box);
+    SetAttribute(box, "aria-labelledby", ElementId(form) + "-caption");
+    client_ = CreateElement("div", "", "vcl-client", box);
+    SetProperty(box, "hidden", 1);
     Listen(client_, "keydown");
-    val::global("document")["body"].call<void>("append", box);
+    WebAppendToBody(box);
     Changed();
   }
+  ~FormPeer() override {
+    RemoveElement(caption_);
+    RemoveElement(client_);
+  }
 
-  val Container() const override { return client_; }
+  JsObject Container() const override { return client_; }
 
   void Changed() override {
-    val::global("document").set("title", form_.Caption());
-    caption_.set("textContent", form_.Caption());
-    val style = client_["style"];
-    style.set("width", Px(form_.ClientWidth()));
-    style.set("height", Px(form_.ClientHeight()));
-    style.set("backgroundColor", CssColor(form_.Color()));
-    style.set("color", CssColor(form_.Font.Color));
-    style.set("font", CssFont(form_.Font));
     std::string decoration;
     for (TFontStyle s : form_.Font.Style) {
       if (s == fsUnderline) decoration += " underline";
       if (s == fsStrikeOut) decoration += " line-through";
     }
-    style.set("textDecoration", decoration.empty() ? std::string("none") : decoration);
-    const bool hidden = Element()["hidden"].as<bool>();
-    if (form_.Visible() && hidden) Show();
-    if (!form_.Visible() && !hidden) Element().set("hidden", true);
+    WebStyleForm(caption_, client_, form_.Caption().c_str(), form_.ClientWidth(),
+                 form_.ClientHeight(), CssColor(form_.Color()).c_str(),
+                 CssColor(form_.Font.Color).c_str(), CssFont(form_.Font).c_str(),
+                 decoration.empty() ? "none" : decoration.c_str());
+    if (form_.Visible() && !shown_) Show();
+    if (!form_.Visible() && shown_) {
+      shown_ = false;
+      SetProperty(Element(), "hidden", 1);
+    }
   }
 
   // Enter and Escape press the form's default and cancel buttons when the focus is not on a
   // button (a focused button takes Enter itself).
-  void HandleEvent(const std::string&, const val& event) override {
-    const std::string key = event["key"].as<std::string>();
+  void HandleEvent(const std::string&, JsObject event) override {
+    const std::string key = TextProperty(event, "key");
     if (key != "Enter" && key != "Escape") return;
-    if (event["target"]["tagName"].as<std::string>() == "BUTTON") return;
+    if (WebTargetIsButton(event)) return;
     for (int i = 0; i < form_.ControlCount(); ++i) {
       auto* button = dynamic_cast<TButton*>(form_.Controls(i));
       if (!button || !button->Enabled()) continue;
       if (key == "Enter" ? button->Default() : button->Cancel()) {
-        event.call<void>("preventDefault");
+        CallMethod(event, "preventDefault");
         button->Click();
         return;
       }
@@ -87,23 +114,23 @@ class FormPeer : public TWebPeer {
   // client area in TabOrder (their places on screen are their own), and the first takes the
   // focus, as in a window that opens.
   void Show() {
-    Element().set("hidden", false);
+    shown_ = true;
+    SetProperty(Element(), "hidden", 0);
     const std::vector<TWinControl*> tabList = form_.TabList();
     for (TWinControl* c : tabList) {
-      if (auto* peer = dynamic_cast<TWebPeer*>(c->Peer())) {
-        client_.call<void>("append", peer->Element());
-      }
+      if (auto* peer = dynamic_cast<TWebPeer*>(c->Peer())) WebAppend(client_, peer->Element());
     }
     if (!tabList.empty()) {
       if (auto* first = dynamic_cast<TWebPeer*>(tabList.front()->Peer())) {
-        first->Element().call<void>("focus");
+        CallMethod(first->Element(), "focus");
       }
     }
   }
 
   TForm& form_;
-  val caption_ = val::undefined();
-  val client_ = val::undefined();
+  JsObject caption_ = 0;
+  JsObject client_ = 0;
+  bool shown_ = false;
 };
 
 }  // namespace

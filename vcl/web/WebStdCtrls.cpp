@@ -2,20 +2,36 @@
 // its FocusControl, so that the browser names that control by the label's caption.
 #include "WebStdCtrls.h"
 
+#include <emscripten.h>
+
 #include "WebControls.h"
 #include "vcl/StdCtrls.h"
 
-using emscripten::val;
-
 namespace {
 
-val CreateControlElement(const TControl& control, const char* tag, const char* className) {
-  val element = CreateElement(tag);
-  element.set("id", ElementId(control));
-  element.set("className", std::string(className));
-  ParentContainer(control).call<void>("append", element);
-  return element;
+JsObject CreateControlElement(const TControl& control, const char* tag, const char* className) {
+  return CreateElement(tag, ElementId(control), className, ParentContainer(control));
 }
+
+// clang-format off
+// Whether a paste event carries the clipboard (without, the browser pastes by itself), and
+// the clipboard's text.
+EM_JS(int, WebHasClipboard, (int event), {
+  return !!Module["vclPage"].get(event).clipboardData;
+});
+
+EM_JS(int, WebClipboardText, (int event, char* buffer, int size), {
+  var text = Module["vclPage"].get(event).clipboardData.getData("text/plain");
+  stringToUTF8(text, buffer, size);
+  return lengthBytesUTF8(text);
+});
+
+// Puts the text in place of the selection, the caret after it.
+EM_JS(void, WebReplaceSelection, (int input, const char* text), {
+  var e = Module["vclPage"].get(input);
+  e.setRangeText(UTF8ToString(text), e.selectionStart, e.selectionEnd, "end");
+});
+// clang-format on
 
 // The browser's button clicks on Space, and on Enter and keypad Enter while it has the
 // focus: the platform's rule for the focused button.
@@ -23,16 +39,16 @@ class ButtonPeer : public TWebPeer {
  public:
   explicit ButtonPeer(TButton& button)
       : TWebPeer(button, CreateControlElement(button, "button", "vcl-button")), button_(button) {
-    Element().set("type", std::string("button"));
+    SetProperty(Element(), "type", "button");
     Listen("click");
     Changed();
   }
   void Changed() override {
     ApplyBounds();
-    Element().set("textContent", button_.Caption());
-    Element().set("tabIndex", button_.TabStop() ? 0 : -1);
+    SetProperty(Element(), "textContent", button_.Caption());
+    SetProperty(Element(), "tabIndex", button_.TabStop() ? 0 : -1);
   }
-  void HandleEvent(const std::string&, const val&) override { button_.Click(); }
+  void HandleEvent(const std::string&, JsObject) override { button_.Click(); }
 
  private:
   TButton& button_;
@@ -43,33 +59,30 @@ class EditPeer : public TWebPeer {
  public:
   explicit EditPeer(TEdit& edit)
       : TWebPeer(edit, CreateControlElement(edit, "input", "vcl-edit")), edit_(edit) {
-    Element().set("type", std::string("text"));
-    Element().set("autocomplete", std::string("off"));
-    Element().set("spellcheck", false);
+    SetProperty(Element(), "type", "text");
+    SetProperty(Element(), "autocomplete", "off");
+    SetProperty(Element(), "spellcheck", 0);
     Listen("input");
     Listen("paste");
     Changed();
   }
   void Changed() override {
     ApplyBounds();
-    if (Element()["value"].as<std::string>() != edit_.Text()) Element().set("value", edit_.Text());
-    Element().set("tabIndex", edit_.TabStop() ? 0 : -1);
+    SetProperty(Element(), "value", edit_.Text());  // (only where it differs: the caret stays)
+    SetProperty(Element(), "tabIndex", edit_.TabStop() ? 0 : -1);
   }
   // Typed, pasted or set by assistive technology: the text as the user left it. A paste
   // goes in as the single-line edit keeps it (up to the first line break), not as the
   // browser would (line breaks dropped).
-  void HandleEvent(const std::string& type, const val& event) override {
+  void HandleEvent(const std::string& type, JsObject event) override {
     if (type == "paste") {
-      const val clipboard = event["clipboardData"];
-      if (clipboard.isNull() || clipboard.isUndefined()) return;  // the browser's own paste
-      event.call<void>("preventDefault");
-      const String pasted =
-          TEdit::PastedText(clipboard.call<std::string>("getData", std::string("text/plain")));
-      val input = Element();
-      input.call<void>("setRangeText", pasted, input["selectionStart"], input["selectionEnd"],
-                       std::string("end"));
+      if (!WebHasClipboard(event)) return;  // the browser's own paste
+      CallMethod(event, "preventDefault");
+      const std::string clipboard = ReadPageText(
+          [event](char* buffer, int size) { return WebClipboardText(event, buffer, size); });
+      WebReplaceSelection(Element(), TEdit::PastedText(clipboard).c_str());
     }
-    edit_.Text.SetFromPeer(Element()["value"].as<std::string>());
+    edit_.Text.SetFromPeer(TextProperty(Element(), "value"));
   }
 
  private:
@@ -87,21 +100,17 @@ class LabelPeer : public TWebPeer {
   }
   void Changed() override {
     ApplyBounds();
-    Element().set("textContent", label_.Caption());
+    SetProperty(Element(), "textContent", label_.Caption());
     // With AutoSize the label is as wide and tall as its text in the form's font.
     if (label_.AutoSize()) {
-      Element()["style"].set("width", std::string("auto"));
-      Element()["style"].set("height", std::string("auto"));
+      SetStyle(Element(), "width", "auto");
+      SetStyle(Element(), "height", "auto");
     }
     TWinControl* named = label_.FocusControl();
-    if (named && named->Peer()) {
-      Element().set("htmlFor", ElementId(*named));
-    } else {
-      Element().call<void>("removeAttribute", std::string("for"));
-    }
+    SetAttribute(Element(), "for", named && named->Peer() ? ElementId(*named) : std::string());
   }
-  void HandleEvent(const std::string&, const val& event) override {
-    event.call<void>("preventDefault");
+  void HandleEvent(const std::string&, JsObject event) override {
+    CallMethod(event, "preventDefault");
   }
 
  private:

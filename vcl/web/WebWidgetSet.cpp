@@ -2,13 +2,11 @@
 #include "WebWidgetSet.h"
 
 #include <emscripten.h>
-#include <emscripten/val.h>
 
+#include "WebControls.h"
 #include "WebErrorBox.h"
 #include "WebPeerMap.h"
 #include "vcl/Forms.h"
-
-using emscripten::val;
 
 namespace {
 
@@ -50,29 +48,17 @@ constexpr const char* StyleSheet = R"(
 )";
 
 // clang-format off
-EM_JS(emscripten::EM_VAL, WebProgramName, (), {
-  return Emval.toHandle(thisProgram);
+EM_JS(int, WebProgramName, (char* buffer, int size), {
+  stringToUTF8(thisProgram, buffer, size);
+  return lengthBytesUTF8(thisProgram);
 });
 // clang-format on
 
 }  // namespace
 
-void TWebWidgetSet::Initialize() {
-  val document = val::global("document");
-  if (document.isUndefined()) {
-    throw Exception("this program runs in a web browser: open its page there");
-  }
-  if (document.call<val>("getElementById", std::string("vcl-style")).isNull()) {
-    val style = document.call<val>("createElement", std::string("style"));
-    style.set("id", std::string("vcl-style"));
-    style.set("textContent", std::string(StyleSheet));
-    document["head"].call<void>("append", style);
-  }
-}
+void TWebWidgetSet::Initialize() { StartWebPage(StyleSheet); }
 
-String TWebWidgetSet::ExecutableFileName() const {
-  return val::take_ownership(WebProgramName()).as<std::string>();
-}
+String TWebWidgetSet::ExecutableFileName() const { return ReadPageText(WebProgramName); }
 
 std::unique_ptr<TControlPeer> TWebWidgetSet::CreatePeer(TControl& control) {
   return MakeWebPeer(control);
