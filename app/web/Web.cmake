@@ -12,6 +12,8 @@ find_file(DETERRENCE_TAHOMA tahoma.ttf PATHS /usr/share/wine/fonts /usr/share/fo
 
 function(deterrence_web_page target folder)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${folder})
+  # The smaller of emscripten's allocators: the page allocates little, and downloads less.
+  target_link_options(${target} PRIVATE -sMALLOC=emmalloc)
   set(PAGE_PROGRAM ${target})
   foreach(file index.html manifest.webmanifest service-worker.js)
     configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${file}.in ${folder}/${file} @ONLY)

@@ -33,11 +33,11 @@ EM_JS(void, WebSetTicks, (int list, const char* values), {
   var e = Module["vclPage"].get(list), text = UTF8ToString(values);
   e.textContent = "";
   if (!text) return;
-  e.append.apply(e, text.split(" ").map(function(value) {
+  text.split(" ").forEach(function(value) {
     var option = document.createElement("option");
     option.value = value;
-    return option;
-  }));
+    e.append(option);
+  });
 });
 
 // The position's tip: its text, at a place beside the bar, shifted by its own size.
@@ -54,12 +54,13 @@ EM_JS(void, WebShowTip, (int tip, double left, double top, const char* shift, in
 class TrackBarPeer : public TWebPeer {
  public:
   explicit TrackBarPeer(TTrackBar& bar)
-      : TWebPeer(bar, CreateElement("input", ElementId(bar), "vcl-trackbar", ParentContainer(bar))),
-        bar_(bar) {
+      : TWebPeer(bar, CreateElement("input", ElementId(bar), "vcl-trackbar")), bar_(bar) {
+    // (Made a range input before it joins the page, as it then is from the start.)
     const JsObject input = Element();
     SetProperty(input, "type", "range");
     SetProperty(input, "step", 1);
     const JsObject parent = ParentContainer(bar);
+    AppendElement(parent, input);
     ticks_ = CreateElement("datalist", ElementId(bar) + "-ticks", "", parent);
     SetAttribute(input, "list", ElementId(bar) + "-ticks");
     tip_ = CreateElement("div", "", "vcl-trackbar-tip", parent);

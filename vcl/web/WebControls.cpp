@@ -63,6 +63,11 @@ EM_JS(int, WebCreateElement, (const char* tag, const char* id, const char* class
   return page.hold(element);
 });
 
+EM_JS(void, WebAppendElement, (int parent, int element), {
+  var page = Module["vclPage"];
+  page.get(parent).append(page.get(element));
+});
+
 EM_JS(void, WebRemoveElement, (int element), {
   var page = Module["vclPage"];
   page.get(element).remove();
@@ -195,6 +200,8 @@ JsObject CreateElement(const char* tag, const std::string& id, const char* class
                        JsObject parent) {
   return WebCreateElement(tag, id.c_str(), className, parent);
 }
+
+void AppendElement(JsObject parent, JsObject element) { WebAppendElement(parent, element); }
 
 void RemoveElement(JsObject element) { WebRemoveElement(element); }
 

@@ -65,6 +65,8 @@ class TWebPeer : public TControlPeer {
 // parent (none where 0). Held until RemoveElement.
 JsObject CreateElement(const char* tag, const std::string& id = std::string(),
                        const char* className = "", JsObject parent = 0);
+// Moves the element to the end of parent's children.
+void AppendElement(JsObject parent, JsObject element);
 // Takes the element off the page and lets it go.
 void RemoveElement(JsObject element);
 // Where the control's own element goes: its parent peer's container.

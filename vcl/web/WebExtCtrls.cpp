@@ -35,8 +35,8 @@ EM_JS(void, WebPutPicture, (int canvas, const void* bytes, int width, int height
   var shift = e.vclShift || [0, 0], box = e.getBoundingClientRect();
   var x = (box.left - shift[0]) * ratio, y = (box.top - shift[1]) * ratio;
   var wanted = [(Math.round(x) - x) / ratio, (Math.round(y) - y) / ratio];
-  if (e.vclShift && e.vclScale === scale && Math.abs(wanted[0] - shift[0]) < 1e-4 &&
-      Math.abs(wanted[1] - shift[1]) < 1e-4) return;
+  if (Math.abs(wanted[0] - shift[0]) < 1e-4 && Math.abs(wanted[1] - shift[1]) < 1e-4 &&
+      (e.vclScale || 1) === scale) return;
   e.vclShift = wanted;
   e.vclScale = scale;
   e.style.transformOrigin = "0 0";

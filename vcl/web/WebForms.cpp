@@ -18,11 +18,6 @@ EM_JS(void, WebAppendToBody, (int element), {
   document.body.append(Module["vclPage"].get(element));
 });
 
-EM_JS(void, WebAppend, (int parent, int element), {
-  var page = Module["vclPage"];
-  page.get(parent).append(page.get(element));
-});
-
 EM_JS(int, WebTargetIsButton, (int event), {
   return Module["vclPage"].get(event).target.tagName === "BUTTON";
 });
@@ -118,7 +113,7 @@ class FormPeer : public TWebPeer {
     SetProperty(Element(), "hidden", 0);
     const std::vector<TWinControl*> tabList = form_.TabList();
     for (TWinControl* c : tabList) {
-      if (auto* peer = dynamic_cast<TWebPeer*>(c->Peer())) WebAppend(client_, peer->Element());
+      if (auto* peer = dynamic_cast<TWebPeer*>(c->Peer())) AppendElement(client_, peer->Element());
     }
     if (!tabList.empty()) {
       if (auto* first = dynamic_cast<TWebPeer*>(tabList.front()->Peer())) {
