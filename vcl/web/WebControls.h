@@ -31,6 +31,8 @@ class TWebPeer : public TControlPeer {
   TWebPeer& operator=(const TWebPeer&) = delete;
 
   JsObject Element() const { return element_; }
+  // The number the page's events for this peer are delivered under (see Dispatch).
+  int PeerId() const { return id_; }
   // Where the elements of the control's children go.
   virtual JsObject Container() const { return element_; }
   // A page event the peer listens to, or "frame" before the next paint it asked for. It

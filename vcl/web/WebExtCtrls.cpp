@@ -43,6 +43,18 @@ EM_JS(void, WebPutPicture, (int canvas, const void* bytes, int width, int height
   e.style.transform = scale === 1 && !wanted[0] && !wanted[1] ? "" :
     "translate(" + wanted[0] + "px, " + wanted[1] + "px) scale(" + scale + ")";
 });
+// A "resolution" event for the peer whenever the device pixels per CSS pixel change (a zoom,
+// a move to another screen), which need not resize the window.
+EM_JS(void, WebWatchResolution, (int id), {
+  var watch = function() {
+    var query = matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)");
+    query.addEventListener("change", function() {
+      watch();
+      Module["vclPage"].deliver(id, {type: "resolution"});
+    }, {once: true});
+  };
+  watch();
+});
 // clang-format on
 
 class PaintBoxPeer : public TWebPeer {
@@ -52,7 +64,8 @@ class PaintBoxPeer : public TWebPeer {
                  CreateElement("canvas", ElementId(box), "vcl-paintbox", ParentContainer(box))),
         box_(box) {
     SetAttribute(Element(), "role", "img");
-    ListenToWindow("resize");      // a zoom or a move to another screen
+    ListenToWindow("resize");
+    WebWatchResolution(PeerId());  // a zoom or a move to another screen
     ListenToFonts("loadingdone");  // a web font in: the text above may have moved the canvas
     Changed();
   }
