@@ -21,9 +21,10 @@ namespace {
 
 // clang-format off
 // Puts the picture (R, G, B, A bytes in the module's memory, copied out) on the canvas, and
-// fits the canvas to whole device pixels. Runs in a frame's callbacks, where the page is
-// laid out anyway.
-EM_JS(void, WebPutPicture, (int canvas, const void* bytes, int width, int height), {
+// where asked to, or where the ratio is not the one last fitted to, fits the canvas to whole
+// device pixels (reading its place: a layout, in a frame's callbacks, where the page is laid
+// out anyway, but not on every click).
+EM_JS(void, WebPutPicture, (int canvas, const void* bytes, int width, int height, int refit), {
   var e = Module["vclPage"].get(canvas);
   if (e.width !== width) e.width = width;
   if (e.height !== height) e.height = height;
@@ -32,6 +33,8 @@ EM_JS(void, WebPutPicture, (int canvas, const void* bytes, int width, int height
     e.getContext("2d").putImageData(new ImageData(data, width, height), 0, 0);
   }
   var ratio = window.devicePixelRatio || 1, scale = Math.max(1, Math.floor(ratio)) / ratio;
+  if (!refit && e.vclRatio === ratio) return;
+  e.vclRatio = ratio;
   var shift = e.vclShift || [0, 0], box = e.getBoundingClientRect();
   var x = (box.left - shift[0]) * ratio, y = (box.top - shift[1]) * ratio;
   var wanted = [(Math.round(x) - x) / ratio, (Math.round(y) - y) / ratio];
@@ -76,10 +79,12 @@ class PaintBoxPeer : public TWebPeer {
   }
   void Invalidate() override { RequestFrame(); }
 
+  // A resize, a web font in, a new resolution: the canvas may have moved.
   void HandleEvent(const std::string& type, JsObject) override {
     if (type == "frame") {
       Paint();
     } else {
+      refit_ = true;
       Changed();
     }
   }
@@ -100,12 +105,14 @@ class PaintBoxPeer : public TWebPeer {
       const std::uint32_t p = pixel[i];
       out[i] = 0xFF000000u | (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
     }
-    WebPutPicture(Element(), out, s.Width(), s.Height());
+    WebPutPicture(Element(), out, s.Width(), s.Height(), refit_);
+    refit_ = false;
   }
 
   TPaintBox& box_;
   std::unique_ptr<std::uint32_t[]> rgba_;
   std::size_t capacity_ = 0;
+  bool refit_ = true;
 };
 
 }  // namespace
