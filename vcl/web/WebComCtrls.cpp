@@ -48,6 +48,9 @@ class TrackBarPeer : public TWebPeer {
     input.set("max", bar_.Max());
     if (input["valueAsNumber"].as<int>() != bar_.Position()) input.set("value", bar_.Position());
     input.set("tabIndex", bar_.TabStop() ? 0 : -1);
+    // The steps of the keys handled below (the range input itself steps by 1 only).
+    input["dataset"].set("lineSize", bar_.LineSize());
+    input["dataset"].set("pageSize", bar_.PageSize());
     input["style"].set(
         "writingMode",
         std::string(bar_.Orientation() == trVertical ? "vertical-lr" : "horizontal-tb"));
