@@ -60,15 +60,24 @@ class FormPeer : public TWebPeer {
       if (s == fsStrikeOut) decoration += " line-through";
     }
     style.set("textDecoration", decoration.empty() ? std::string("none") : decoration);
+    // poDesigned: the box at the designed Left and Top of the page, as a window on the screen.
+    val placement = Element()["style"];
+    const bool designed = form_.Position() == poDesigned;
+    placement.set("position", std::string(designed ? "absolute" : ""));
+    placement.set("margin", std::string(designed ? "0" : ""));
+    placement.set("left", designed ? Px(form_.Left()) : std::string());
+    placement.set("top", designed ? Px(form_.Top()) : std::string());
     const bool hidden = Element()["hidden"].as<bool>();
     if (form_.Visible() && hidden) Show();
     if (!form_.Visible() && !hidden) Element().set("hidden", true);
   }
 
   // Enter and Escape press the form's default and cancel buttons when the focus is not on a
-  // button (a focused button takes Enter itself).
+  // button (a focused button takes Enter itself). Tab from the last control goes round to the
+  // first, Shift+Tab from the first to the last, as in a window.
   void HandleEvent(const std::string&, const val& event) override {
     const std::string key = event["key"].as<std::string>();
+    if (key == "Tab") return WrapTab(event);
     if (key != "Enter" && key != "Escape") return;
     if (event["target"]["tagName"].as<std::string>() == "BUTTON") return;
     for (int i = 0; i < form_.ControlCount(); ++i) {
@@ -83,6 +92,17 @@ class FormPeer : public TWebPeer {
   }
 
  private:
+  void WrapTab(const val& event) {
+    const std::vector<TWinControl*> tabList = form_.TabList();
+    if (tabList.empty()) return;
+    const bool back = event["shiftKey"].as<bool>();
+    auto* from = dynamic_cast<TWebPeer*>((back ? tabList.front() : tabList.back())->Peer());
+    auto* to = dynamic_cast<TWebPeer*>((back ? tabList.back() : tabList.front())->Peer());
+    if (!from || !to || !(event["target"] == from->Element())) return;
+    event.call<void>("preventDefault");
+    to->Element().call<void>("focus");
+  }
+
   // Tab follows the order of the elements: the focusable ones are moved to the end of the
   // client area in TabOrder (their places on screen are their own), and the first takes the
   // focus, as in a window that opens.

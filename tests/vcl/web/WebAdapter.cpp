@@ -5,6 +5,7 @@
 // drag, a paste from the clipboard). The test binary is built with Asyncify: while the driver
 // works, the test's stack is suspended and the page's events run the program as they would.
 #include <emscripten.h>
+#include <gtest/gtest.h>
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -389,3 +390,12 @@ EMSCRIPTEN_BINDINGS(web_conformance) {
 }
 
 }  // namespace conformance
+
+// The tests' main: a main that has waited (Asyncify) returns to nobody, so the status goes to
+// the page (Module.onExit) explicitly.
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  const int status = RUN_ALL_TESTS();
+  emscripten_force_exit(status);
+  return status;
+}

@@ -150,7 +150,11 @@ try {
   await page.setViewport({ width: 800, height: 600 });
   page.on("console", (m) => (m.type() === "error" ? process.stderr : process.stdout).write(`${m.text()}\n`));
   const finished = new Promise((resolve) => {
-    page.on("pageerror", (e) => { console.error(`page error: ${e}`); resolve(1); });
+    page.on("pageerror", (e) => {
+      if (e.name === "ExitStatus" || String(e).startsWith("ExitStatus")) return;  // the end of main
+      console.error(`page error: ${e}`);
+      resolve(1);
+    });
     page.exposeFunction("conformanceExit", resolve);
   });
   await page.exposeFunction("conformanceDriver", async (request) => {
