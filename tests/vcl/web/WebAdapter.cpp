@@ -5,9 +5,9 @@
 // drag, a paste from the clipboard). The test binary is built with Asyncify: while the driver
 // works, the test's stack is suspended and the page's events run the program as they would.
 #include <emscripten.h>
-#include <gtest/gtest.h>
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
@@ -162,15 +162,18 @@ class WebAdapter : public WidgetSetAdapter {
               Round(client["clientHeight"])};
     }
     val parent = element["offsetParent"].call<val>("getBoundingClientRect");
-    return {Round(rect["left"]) - Round(parent["left"]) - Round(element["offsetParent"]["clientLeft"]),
-            Round(rect["top"]) - Round(parent["top"]) - Round(element["offsetParent"]["clientTop"]),
-            Round(rect["width"]), Round(rect["height"])};
+    return {
+        Round(rect["left"]) - Round(parent["left"]) - Round(element["offsetParent"]["clientLeft"]),
+        Round(rect["top"]) - Round(parent["top"]) - Round(element["offsetParent"]["clientTop"]),
+        Round(rect["width"]), Round(rect["height"])};
   }
   // A form's title is the caption bar it shows, which the page's title must repeat.
   String Text(const TControl& control) override {
     val element = ElementOf(control);
     if (dynamic_cast<const TForm*>(&control)) {
-      const std::string shown = element.call<val>("querySelector", std::string(".vcl-caption"))["textContent"].as<std::string>();
+      const std::string shown =
+          element.call<val>("querySelector", std::string(".vcl-caption"))["textContent"]
+              .as<std::string>();
       const std::string title = Document()["title"].as<std::string>();
       return shown == title ? shown : "caption bar '" + shown + "', page title '" + title + "'";
     }
@@ -250,12 +253,11 @@ class WebAdapter : public WidgetSetAdapter {
     Drive(R"({"op":"type","id":)" + Quoted(edit.Name) + ",\"text\":" + Quoted(text) + "}");
   }
   void Paste(const TControl& edit, const String& clipboard) override {
-    Drive(R"({"op":"paste","id":)" + Quoted(edit.Name) + ",\"text\":" + Quoted(clipboard) +
-          "}");
+    Drive(R"({"op":"paste","id":)" + Quoted(edit.Name) + ",\"text\":" + Quoted(clipboard) + "}");
   }
   void Drag(const TControl& bar, int position) override {
-    Drive(R"({"op":"drag","id":)" + Quoted(bar.Name) +
-          ",\"position\":" + std::to_string(position) + "}");
+    Drive(R"({"op":"drag","id":)" + Quoted(bar.Name) + ",\"position\":" + std::to_string(position) +
+          "}");
   }
   void CoverAndUncover(const TForm& form) override {
     Drive(R"({"op":"cover","id":)" + Quoted(form.Name) + "}");
@@ -318,15 +320,19 @@ class WebAdapter : public WidgetSetAdapter {
     };
     // The box's accessible name and description are its caption and message.
     box.Caption = text(".vcl-error-caption");
-    if (Document().call<val>("getElementById", dialog.call<std::string>("getAttribute", std::string("aria-labelledby")))["textContent"].as<std::string>() != box.Caption)
+    if (Document()
+            .call<val>("getElementById",
+                       dialog.call<std::string>("getAttribute",
+                                                std::string("aria-labelledby")))["textContent"]
+            .as<std::string>() != box.Caption)
       box.Caption += " (not its accessible name)";
     box.Text = text(".vcl-error-message");
     val icon = dialog.call<val>("querySelector", std::string("[role=img] svg"));
-    box.ErrorIcon = !icon.isNull() &&
-                    dialog.call<val>("querySelector", std::string("[role=img]"))
-                            .call<std::string>("getAttribute", std::string("aria-label")) ==
-                        "Error" &&
-                    icon.call<val>("getBoundingClientRect")["width"].as<double>() >= 16;
+    box.ErrorIcon =
+        !icon.isNull() &&
+        dialog.call<val>("querySelector", std::string("[role=img]"))
+                .call<std::string>("getAttribute", std::string("aria-label")) == "Error" &&
+        icon.call<val>("getBoundingClientRect")["width"].as<double>() >= 16;
     val buttons = val::global("Array").call<val>(
         "from", dialog.call<val>("querySelectorAll", std::string("button")));
     for (int i = 0; i < buttons["length"].as<int>(); ++i) {
@@ -365,9 +371,9 @@ class WebAdapter : public WidgetSetAdapter {
       val element = Document().call<val>("getElementById", form->Controls(i)->Name);
       if (element.isNull()) continue;
       val r = element.call<val>("getBoundingClientRect");
-      val hit = Document().call<val>(
-          "elementFromPoint", (r["left"].as<double>() + r["right"].as<double>()) / 2,
-          (r["top"].as<double>() + r["bottom"].as<double>()) / 2);
+      val hit = Document().call<val>("elementFromPoint",
+                                     (r["left"].as<double>() + r["right"].as<double>()) / 2,
+                                     (r["top"].as<double>() + r["bottom"].as<double>()) / 2);
       if (!hit.isNull() && element.call<bool>("contains", hit)) return true;
     }
     return false;
