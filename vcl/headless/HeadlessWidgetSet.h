@@ -29,6 +29,18 @@ class THeadlessWidgetSet : public TWidgetSet {
   // Runs while the next error box is up, before OK closes it; once.
   std::function<void(const THeadlessMessageBox&)> LookAtNextBox;
 
+  // The one tooltip showing ("" for none): a hint, or a track bar's position. Held while a
+  // drag holds it; otherwise it goes when its moment has passed (TipTimePassed).
+  String ShownTip;
+  bool TipHeld = false;
+  void ShowTip(String text, bool held) {
+    ShownTip = std::move(text);
+    TipHeld = held;
+  }
+  void TipTimePassed() {
+    if (!TipHeld) ShownTip.clear();
+  }
+
  private:
   std::deque<std::function<void()>> queue_;
   bool terminated_ = false;

@@ -156,6 +156,89 @@ TEST_F(Conformance, EachLabelNamesItsFocusControl) {
   EXPECT_EQ(ws->NamedBy(*form->Note), form->Slider);
 }
 
+// A hint is the toolkit's own tooltip: its short part, as plain text, shown while the pointer
+// rests on a control with ShowHint, and none without; the window at rest shows no tip.
+TEST_F(Conformance, ShowHintShowsTheShortHintWhileThePointerRests) {
+  EXPECT_EQ(ws->ShownTip(), "");
+  for (int i = 0; i < form->ControlCount(); ++i) {
+    EXPECT_EQ(ws->ToolTip(*form->Controls(i)), "") << form->Controls(i)->Name;
+  }
+  const String shortHint = "62 <b>violated</b>, 5 caught";  // markup stays text
+  form->Box->Hint = shortHint + "|the longer text";
+  ws->ProcessEvents();
+  EXPECT_EQ(ws->ToolTip(*form->Box), "") << "ShowHint is off";
+  ws->RestPointerOn(*form->Box);
+  EXPECT_EQ(ws->ShownTip(), "") << "ShowHint is off";
+
+  form->Box->ShowHint = true;
+  ws->ProcessEvents();
+  EXPECT_EQ(ws->ToolTip(*form->Box), shortHint);
+  ws->RestPointerOn(*form->Box);
+  EXPECT_EQ(ws->ShownTip(), shortHint);
+
+  // A changed hint reaches the toolkit; ShowHint off or an empty hint takes the tip away.
+  form->Box->Hint = "70 violated";
+  ws->ProcessEvents();
+  EXPECT_EQ(ws->ToolTip(*form->Box), "70 violated");
+  ws->RestPointerOn(*form->Box);
+  EXPECT_EQ(ws->ShownTip(), "70 violated");
+  form->Box->ShowHint = false;
+  ws->ProcessEvents();
+  EXPECT_EQ(ws->ToolTip(*form->Box), "");
+  form->Box->ShowHint = true;
+  form->Box->Hint = "";
+  ws->ProcessEvents();
+  EXPECT_EQ(ws->ToolTip(*form->Box), "");
+
+  // Every kind of control takes its hint the same way.
+  for (int i = 0; i < form->ControlCount(); ++i) {
+    TControl* c = form->Controls(i);
+    c->Hint = "Hint of " + c->Name;
+    c->ShowHint = true;
+  }
+  ws->ProcessEvents();
+  for (int i = 0; i < form->ControlCount(); ++i) {
+    const TControl* c = form->Controls(i);
+    EXPECT_EQ(ws->ToolTip(*c), "Hint of " + c->Name) << c->Name;
+  }
+  ws->RestPointerOn(*form->Go);
+  EXPECT_EQ(ws->ShownTip(), "Hint of Go");
+}
+
+// With PositionToolTip a track bar shows its position while the user moves it: for a moment
+// after each key, and while its thumb is held; never for a position set by the program, and
+// never without PositionToolTip.
+TEST_F(Conformance, PositionToolTipShowsThePositionWhileTheUserMovesTheTrackBar) {
+  FocusByTab(form->Slider);
+  ws->PressKey(*form, Key::Left);
+  EXPECT_EQ(form->Slider->Position(), 94);
+  EXPECT_EQ(ws->ShownTip(), "") << "PositionToolTip is ptNone";
+  String held = "not looked at";
+  ws->DragHolding(*form->Slider, 90, [&] { held = ws->ShownTip(); });
+  EXPECT_EQ(held, "");
+
+  form->Slider->PositionToolTip = ptTop;
+  ws->ProcessEvents();
+  EXPECT_EQ(ws->ShownTip(), "");
+  const std::pair<Key, const char*> moves[] = {
+      {Key::Left, "89"}, {Key::PageDown, "91"}, {Key::Home, "0"}, {Key::End, "100"}};
+  for (const auto& [key, shown] : moves) {
+    ws->PressKey(*form, key);
+    EXPECT_EQ(ws->ShownTip(), shown);
+  }
+  EXPECT_TRUE(ws->TipGoes(10000)) << "the tip after a key goes by itself";
+
+  ws->DragHolding(*form->Slider, 30, [&] { held = ws->ShownTip(); });
+  EXPECT_EQ(held, "30");
+  EXPECT_EQ(form->Slider->Position(), 30);
+  EXPECT_TRUE(ws->TipGoes(5000)) << "letting go of the thumb takes the tip away";
+
+  form->Slider->SetPosition(40);
+  ws->ProcessEvents();
+  EXPECT_EQ(ws->ShownTip(), "") << "a position set by the program is not the user's move";
+  EXPECT_EQ(ws->TrackBar(*form->Slider).Position, 40);
+}
+
 TEST_F(Conformance, PaintBoxShowsTheKeptSurfacePixelForPixelAlsoAfterBeingCovered) {
   TCanvas& canvas = *form->Box->Canvas;
   canvas.Brush->Color = clRed;

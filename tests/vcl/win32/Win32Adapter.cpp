@@ -7,6 +7,7 @@
 #include <deque>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "vcl/conformance/WidgetSetAdapter.h"
 #include "vcl/win32/Win32Controls.h"
@@ -75,6 +76,73 @@ RECT WorkAreaOf(HWND window) {
 bool Inside(const RECT& outer, const RECT& inner) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
          inner.bottom <= outer.bottom;
+}
+
+// Runs the thread's messages (timers, the tooltips' own) for up to ms, or until done() holds.
+template <class F>
+bool PumpUntil(F done, int ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+// The thread's tooltip controls: the form's for hints, and each trackbar's own.
+std::vector<HWND> Tooltips() {
+  std::vector<HWND> tips;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM found) {
+        if (ClassOf(w) == TOOLTIPS_CLASSW) reinterpret_cast<std::vector<HWND>*>(found)->push_back(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&tips));
+  return tips;
+}
+
+// A tool of a tooltip control: the window it stands for, and its text.
+struct Tool {
+  HWND Window;
+  String Text;
+};
+Tool ToolText(HWND tip, TTTOOLINFOW info) {
+  std::wstring text(1024, L'\0');
+  info.lpszText = text.data();
+  SendMessageW(tip, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&info));
+  text.resize(text.find(L'\0'));
+  return {info.uFlags & TTF_IDISHWND ? reinterpret_cast<HWND>(info.uId) : info.hwnd, Narrow(text)};
+}
+std::vector<Tool> ToolsOf(HWND tip) {
+  std::vector<Tool> tools;
+  const auto count = static_cast<UINT>(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
+  for (UINT i = 0; i < count; ++i) {
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof info;
+    if (SendMessageW(tip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&info))) {
+      tools.push_back(ToolText(tip, info));
+    }
+  }
+  return tools;
+}
+// The text a tooltip control shows while it is up: its current tool's, or a tracking
+// tooltip's one tool's.
+String ShownText(HWND tip) {
+  TTTOOLINFOW info{};
+  info.cbSize = sizeof info;
+  if (SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&info))) {
+    return ToolText(tip, info).Text;
+  }
+  const std::vector<Tool> tools = ToolsOf(tip);
+  return tools.size() == 1 ? tools[0].Text : String();
+}
+HWND ShownTooltip() {
+  for (HWND tip : Tooltips()) {
+    if (IsWindowVisible(tip)) return tip;
+  }
+  return nullptr;
 }
 
 class Win32Adapter : public WidgetSetAdapter {
@@ -213,6 +281,64 @@ class Win32Adapter : public WidgetSetAdapter {
     UpdateWindow(cover);
     ProcessEvents();
     DestroyWindow(cover);
+  }
+
+  // What the form's tooltip control holds for the control's window.
+  String ToolTip(const TControl& control) override {
+    const HWND w = H(control);
+    for (HWND tip : Tooltips()) {
+      if (GetWindow(tip, GW_OWNER) != GetAncestor(w, GA_ROOT)) continue;
+      for (const Tool& tool : ToolsOf(tip)) {
+        if (tool.Window == w) return tool.Text;
+      }
+    }
+    return {};
+  }
+  // The pointer really moves onto the control's middle and rests there.
+  void RestPointerOn(const TControl& control) override {
+    const HWND w = H(control);
+    RECT r;
+    GetClientRect(w, &r);
+    POINT middle{r.right / 2, r.bottom / 2};
+    ClientToScreen(w, &middle);
+    SetCursorPos(middle.x - 1, middle.y);
+    PumpUntil([] { return false; }, 100);
+    SetCursorPos(middle.x, middle.y);
+    // The tooltip shows after the system's delay (half a second); give a busy machine more.
+    // Without a tooltip of its own, wait as long as a tip would take to show.
+    const String hint = ToolTip(control);
+    PumpUntil(
+        [&hint] {
+          const HWND tip = ShownTooltip();
+          return hint.empty() ? tip != nullptr : tip && ShownText(tip) == hint;
+        },
+        hint.empty() ? 1500 : 10000);
+  }
+  String ShownTip() override {
+    ProcessEvents();
+    const HWND tip = ShownTooltip();
+    return tip ? ShownText(tip) : String();
+  }
+  bool TipGoes(int ms) override {
+    return PumpUntil([] { return ShownTooltip() == nullptr; }, ms);
+  }
+  // The mouse holds the thumb and moves it, as the trackbar sees a drag.
+  void DragHolding(const TControl& bar, int position, std::function<void()> whileHeld) override {
+    const HWND w = H(bar);
+    RECT thumb{};
+    SendMessageW(w, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    const int y = (thumb.top + thumb.bottom) / 2;
+    int x = (thumb.left + thumb.right) / 2;
+    SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    // Steps the pointer until the thumb stands at the position (a pixel is about one unit).
+    for (int step = 0; step < 400; ++step) {
+      const auto at = static_cast<int>(SendMessageW(w, TBM_GETPOS, 0, 0));
+      if (at == position) break;
+      x += at < position ? 1 : -1;
+      SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+    }
+    whileHeld();
+    SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
   }
 
   void OnNextErrorBox(std::function<void(const ShownBox&)> look) override {
