@@ -99,6 +99,43 @@ TEST_F(Conformance, TheUsersChangesReachTheControls) {
   EXPECT_EQ(form->sender, form->Go);
 }
 
+// No echo: a change the program makes reaches the toolkit and does not come back as the
+// user's; a change the user makes reaches the control once. OnChange counts both kinds, once
+// for each change.
+TEST_F(Conformance, EachChangeReachesTheControlOnceWithoutEcho) {
+  int edits = 0, moves = 0;
+  form->Field->OnChange = [&](TObject* sender) {
+    ++edits;
+    EXPECT_EQ(sender, form->Field);
+  };
+  form->Slider->OnChange = [&](TObject* sender) {
+    ++moves;
+    EXPECT_EQ(sender, form->Slider);
+  };
+  form->Field->Text = "42";
+  form->Slider->SetPosition(40);
+  form->Slider->SetMax(30);  // pulls the position in: a change as well
+  ws->ProcessEvents();
+  EXPECT_EQ(ws->Text(*form->Field), "42");
+  EXPECT_EQ(ws->TrackBar(*form->Slider).Position, 30);
+  EXPECT_EQ(edits, 1);
+  EXPECT_EQ(moves, 2);
+
+  ws->Paste(*form->Field, "17");
+  ws->ProcessEvents();
+  EXPECT_EQ(form->Field->Text(), "17");
+  EXPECT_EQ(edits, 2);
+  ws->Drag(*form->Slider, 10);
+  ws->ProcessEvents();
+  EXPECT_EQ(form->Slider->Position(), 10);
+  EXPECT_EQ(moves, 3);
+  FocusByTab(form->Slider);
+  for (Key key : {Key::Right, Key::Home, Key::Home}) ws->PressKey(*form, key);
+  EXPECT_EQ(form->Slider->Position(), 0);
+  EXPECT_EQ(moves, 5) << "the second Home moves nothing";
+  EXPECT_EQ(edits, 2);
+}
+
 // A cell copied from a spreadsheet brings its number and a line break: a one-line field keeps
 // the text up to the first break (CR, LF or CR LF), on every widgetset alike.
 TEST_F(Conformance, APastedLineBreakEndsThePastedText) {
