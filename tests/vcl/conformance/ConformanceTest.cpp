@@ -162,8 +162,14 @@ TEST_F(Conformance, TabVisitsTheControlsInTabOrder) {
 }
 
 TEST_F(Conformance, EnterKeypadEnterAndSpaceClickTheFocusedButton) {
-  ws->PressKey(*form, Key::Enter);  // in the edit: nothing (the form has no Default button)
-  EXPECT_EQ(form->clicks, 0);
+  // Elsewhere Enter and keypad Enter click nothing: the form has no Default button.
+  for (const TControl* other : {static_cast<TControl*>(form->Field),
+                                static_cast<TControl*>(form->Slider)}) {
+    FocusByTab(other);
+    ws->PressKey(*form, Key::Enter);
+    ws->PressKey(*form, Key::KeypadEnter);
+    EXPECT_EQ(form->clicks, 0) << other->Name;
+  }
   FocusByTab(form->Go);
   int clicks = 0;
   for (Key key : {Key::Enter, Key::KeypadEnter, Key::Space}) {
