@@ -12,6 +12,7 @@
 #include "vcl/conformance/WidgetSetAdapter.h"
 #include "vcl/win32/Win32Controls.h"
 #include "vcl/win32/Win32Text.h"
+#include "Win32Tooltips.h"
 
 namespace conformance {
 namespace {
@@ -78,62 +79,13 @@ bool Inside(const RECT& outer, const RECT& inner) {
          inner.bottom <= outer.bottom;
 }
 
-// Runs the thread's messages (timers, the tooltips' own) for up to ms, or until done() holds.
-template <class F>
-bool PumpUntil(F done, int ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
-}
-
-// The thread's tooltip controls: the form's for hints, and each trackbar's own.
-std::vector<HWND> Tooltips() {
-  std::vector<HWND> tips;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM found) {
-        if (ClassOf(w) == TOOLTIPS_CLASSW) reinterpret_cast<std::vector<HWND>*>(found)->push_back(w);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&tips));
-  return tips;
-}
-
-// A tool of a tooltip control: the window it stands for, and its text.
-struct Tool {
-  HWND Window;
-  String Text;
-};
-Tool ToolText(HWND tip, TTTOOLINFOW info) {
-  std::wstring text(1024, L'\0');
-  info.lpszText = text.data();
-  SendMessageW(tip, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&info));
-  text.resize(text.find(L'\0'));
-  return {info.uFlags & TTF_IDISHWND ? reinterpret_cast<HWND>(info.uId) : info.hwnd, Narrow(text)};
-}
-std::vector<Tool> ToolsOf(HWND tip) {
-  std::vector<Tool> tools;
-  const auto count = static_cast<UINT>(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
-  for (UINT i = 0; i < count; ++i) {
-    TTTOOLINFOW info{};
-    info.cbSize = sizeof info;
-    if (SendMessageW(tip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&info))) {
-      tools.push_back(ToolText(tip, info));
-    }
-  }
-  return tools;
-}
 // The text a tooltip control shows while it is up: its current tool's, or a tracking
 // tooltip's one tool's.
 String ShownText(HWND tip) {
   TTTOOLINFOW info{};
   info.cbSize = sizeof info;
   if (SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&info))) {
-    return ToolText(tip, info).Text;
+    return ToolOf(tip, info).Text;
   }
   const std::vector<Tool> tools = ToolsOf(tip);
   return tools.size() == 1 ? tools[0].Text : String();

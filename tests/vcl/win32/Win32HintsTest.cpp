@@ -9,70 +9,15 @@
 #include <thread>
 
 #include "Win32Fixture.h"
-#include "vcl/win32/Win32Text.h"
+#include "Win32Tooltips.h"
 
 namespace {
-
-// Runs the loop's messages (timers, the tooltips' own) for a while, or until done() holds.
-template <class F>
-bool PumpUntil(F done, int ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
-}
-
-// The tooltip controls owned by a window.
-std::vector<HWND> TooltipsOwnedBy(HWND owner) {
-  struct Found {
-    HWND Owner;
-    std::vector<HWND> Tips;
-  } found{owner, {}};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM data) {
-        auto* f = reinterpret_cast<Found*>(data);
-        wchar_t name[64] = {};
-        GetClassNameW(w, name, 64);
-        if (std::wstring(name) == TOOLTIPS_CLASSW && GetWindow(w, GW_OWNER) == f->Owner) {
-          f->Tips.push_back(w);
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found.Tips;
-}
-
-// A tooltip control's tools, each with the window it stands for and its text.
-struct Tool {
-  UINT Flags;
-  HWND Window;
-  String Text;
-};
-std::vector<Tool> ToolsOf(HWND tip) {
-  std::vector<Tool> tools;
-  const auto count = static_cast<UINT>(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
-  for (UINT i = 0; i < count; ++i) {
-    std::wstring text(1024, L'\0');
-    TTTOOLINFOW info{};
-    info.cbSize = sizeof info;
-    info.lpszText = text.data();
-    SendMessageW(tip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&info));
-    text.resize(text.find(L'\0'));
-    const HWND window = info.uFlags & TTF_IDISHWND ? reinterpret_cast<HWND>(info.uId) : info.hwnd;
-    tools.push_back({info.uFlags, window, Narrow(text)});
-  }
-  return tools;
-}
 
 // The form's tooltip controls for hints: those it owns but a trackbar's own (whose one tool
 // tracks the thumb).
 std::vector<HWND> HintTooltipsOf(HWND form) {
   std::vector<HWND> tips;
-  for (HWND tip : TooltipsOwnedBy(form)) {
+  for (HWND tip : Tooltips(form)) {
     bool tracking = false;
     for (const Tool& t : ToolsOf(tip)) tracking = tracking || (t.Flags & TTF_TRACK);
     if (!tracking) tips.push_back(tip);
