@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "HeadlessWidgetSet.h"
+#include "HeadlessHints.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Forms.h"
 
@@ -77,11 +77,11 @@ void THeadlessTrackBarPeer::DragHeld(int value) {
 void THeadlessTrackBarPeer::Release() {
   if (!held_) return;
   held_ = false;
-  if (bar_.PositionToolTip() != ptNone) Headless().ShowTip("", false);
+  if (bar_.PositionToolTip() != ptNone) HeadlessTip().Show("", false);
 }
 
 void THeadlessTrackBarPeer::ShowPosition() {
-  if (bar_.PositionToolTip() != ptNone) Headless().ShowTip(std::to_string(Position), held_);
+  if (bar_.PositionToolTip() != ptNone) HeadlessTip().Show(std::to_string(Position), held_);
 }
 
 void THeadlessTrackBarPeer::MoveTo(int value) {

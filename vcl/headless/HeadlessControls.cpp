@@ -2,7 +2,7 @@
 #include "HeadlessControls.h"
 
 #include "HeadlessErrorBox.h"
-#include "HeadlessWidgetSet.h"
+#include "HeadlessHints.h"
 
 void THeadlessPeer::Changed() {
   Left = control_.Left();
@@ -15,7 +15,7 @@ void THeadlessPeer::Changed() {
 }
 
 void THeadlessPeer::RestPointer() {
-  if (Visible && !ToolTip.empty()) Headless().ShowTip(ToolTip, false);
+  if (Visible && !ToolTip.empty()) HeadlessTip().Show(ToolTip, false);
 }
 
 bool THeadlessPeer::Reachable() const {

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "HeadlessErrorBox.h"
+#include "HeadlessHints.h"
 #include "vcl/WidgetSet.h"
 
 class THeadlessWidgetSet : public TWidgetSet {
  public:
+  THeadlessWidgetSet() { HeadlessTip() = {}; }  // a new toolkit shows no tooltip
   void Initialize() override {}
   // A headless program has no file of its own to be named after.
   String ExecutableFileName() const override { return "Project1.exe"; }
@@ -28,18 +30,6 @@ class THeadlessWidgetSet : public TWidgetSet {
   std::vector<THeadlessMessageBox> MessageBoxes;
   // Runs while the next error box is up, before OK closes it; once.
   std::function<void(const THeadlessMessageBox&)> LookAtNextBox;
-
-  // The one tooltip showing ("" for none): a hint, or a track bar's position. Held while a
-  // drag holds it; otherwise it goes when its moment has passed (TipTimePassed).
-  String ShownTip;
-  bool TipHeld = false;
-  void ShowTip(String text, bool held) {
-    ShownTip = std::move(text);
-    TipHeld = held;
-  }
-  void TipTimePassed() {
-    if (!TipHeld) ShownTip.clear();
-  }
 
  private:
   std::deque<std::function<void()>> queue_;

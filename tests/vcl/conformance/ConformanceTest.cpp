@@ -163,8 +163,8 @@ TEST_F(Conformance, TabVisitsTheControlsInTabOrder) {
 
 TEST_F(Conformance, EnterKeypadEnterAndSpaceClickTheFocusedButton) {
   // Elsewhere Enter and keypad Enter click nothing: the form has no Default button.
-  for (const TControl* other : {static_cast<TControl*>(form->Field),
-                                static_cast<TControl*>(form->Slider)}) {
+  for (const TControl* other :
+       {static_cast<TControl*>(form->Field), static_cast<TControl*>(form->Slider)}) {
     FocusByTab(other);
     ws->PressKey(*form, Key::Enter);
     ws->PressKey(*form, Key::KeypadEnter);

@@ -105,8 +105,7 @@ class WidgetSetAdapter {
   virtual bool TipGoes(int ms) = 0;
   // The user holds the track bar's thumb, drags it to a position, and lets it go after
   // whileHeld has run.
-  virtual void DragHolding(const TControl& bar, int position,
-                           std::function<void()> whileHeld) = 0;
+  virtual void DragHolding(const TControl& bar, int position, std::function<void()> whileHeld) = 0;
 
   // Arms a look at the next error box: look runs while it is up, then its OK is pressed.
   // Without a box, look never runs.

@@ -122,14 +122,16 @@ class HeadlessAdapter : public WidgetSetAdapter {
     }
   }
 
-  String ToolTip(const TControl& control) override { return PeerOf<THeadlessPeer>(control).ToolTip; }
+  String ToolTip(const TControl& control) override {
+    return PeerOf<THeadlessPeer>(control).ToolTip;
+  }
   void RestPointerOn(const TControl& control) override {
     PeerOf<THeadlessPeer>(control).RestPointer();
   }
-  String ShownTip() override { return Headless().ShownTip; }
+  String ShownTip() override { return HeadlessTip().Text; }
   bool TipGoes(int) override {
-    Headless().TipTimePassed();
-    return Headless().ShownTip.empty();
+    HeadlessTip().TimePassed();
+    return HeadlessTip().Text.empty();
   }
   void DragHolding(const TControl& bar, int position, std::function<void()> whileHeld) override {
     auto& peer = PeerOf<THeadlessTrackBarPeer>(bar);

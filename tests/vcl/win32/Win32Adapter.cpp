@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "Win32Tooltips.h"
 #include "vcl/conformance/WidgetSetAdapter.h"
 #include "vcl/win32/Win32Controls.h"
 #include "vcl/win32/Win32Text.h"
-#include "Win32Tooltips.h"
 
 namespace conformance {
 namespace {

@@ -56,8 +56,8 @@ TEST_F(Win32Hints, HintsShareOneTooltipControlPerFormWithOneToolPerWindow) {
   ASSERT_EQ(tools.size(), static_cast<std::size_t>(form->ControlCount()));
   for (int i = 0; i < form->ControlCount(); ++i) {
     const HWND w = ::WindowOf(form->Controls(i));
-    EXPECT_EQ(std::count_if(tools.begin(), tools.end(), [w](const Tool& t) { return t.Window == w; }),
-              1)
+    EXPECT_EQ(
+        std::count_if(tools.begin(), tools.end(), [w](const Tool& t) { return t.Window == w; }), 1)
         << form->Controls(i)->Name;
   }
   // A control that goes leaves the tooltip control.
