@@ -85,8 +85,9 @@ class TrackBarPeer : public TWebPeer {
       return;
     }
     event.call<void>("preventDefault");
-    bar_.PositionFromPeer(
-        static_cast<int>(std::clamp<long long>(position, bar_.Min(), bar_.Max())));
+    const auto moved = static_cast<int>(std::clamp<long long>(position, bar_.Min(), bar_.Max()));
+    if (moved == bar_.Position()) return;  // at the end already: no change to report
+    bar_.PositionFromPeer(moved);
     Element().set("value", bar_.Position());
   }
 

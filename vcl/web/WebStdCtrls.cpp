@@ -69,7 +69,7 @@ class EditPeer : public TWebPeer {
       input.call<void>("setRangeText", pasted, input["selectionStart"], input["selectionEnd"],
                        std::string("end"));
     }
-    edit_.Text.SetFromPeer(Element()["value"].as<std::string>());
+    edit_.TextFromPeer(Element()["value"].as<std::string>());
   }
 
  private:

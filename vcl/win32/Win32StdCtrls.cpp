@@ -62,7 +62,7 @@ class EditPeer : public TWin32ChildPeer {
   }
   void Command(WORD code) override {
     if (code == EN_CHANGE && !settingText_) {
-      SafeCall(&edit_, [this] { edit_.Text.SetFromPeer(Text()); });
+      SafeCall(&edit_, [this] { edit_.TextFromPeer(Text()); });
     }
   }
   // Ctrl+A selects the whole text, as users expect of any edit.
