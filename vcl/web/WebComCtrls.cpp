@@ -1,8 +1,11 @@
 // The track bar as a range input with a tick list, stepping by the platform's keys: Left
 // and Up towards Min and Right and Down towards Max by LineSize, Page Up and Page Down by
 // PageSize the same ways, Home and End to the ends. With PositionToolTip, a small tip
-// beside the bar shows the position while the user moves it, and goes when it is let go.
+// beside the bar shows the position while the user moves it: while the thumb is held, gone
+// when it is let go, and for a moment after each key.
 #include "WebComCtrls.h"
+
+#include <emscripten.h>
 
 #include <algorithm>
 #include <tuple>
@@ -13,6 +16,19 @@
 using emscripten::val;
 
 namespace {
+
+// How long the tip stays after a key moved the bar (as long as on the desktop).
+constexpr int kKeyTipTime = 1500;
+
+// clang-format off
+// Hides the tip after ms milliseconds unless it is shown again before (a pending hide is
+// dropped by ms < 0, when a held thumb shows it).
+EM_JS(void, WebHideTipLater, (emscripten::EM_VAL tipHandle, int ms), {
+  var tip = Emval.toValue(tipHandle);
+  clearTimeout(tip.vclHideTimer);
+  if (ms >= 0) tip.vclHideTimer = setTimeout(function() { tip.hidden = true; }, ms);
+});
+// clang-format on
 
 class TrackBarPeer : public TWebPeer {
  public:
@@ -60,7 +76,7 @@ class TrackBarPeer : public TWebPeer {
   void HandleEvent(const std::string& type, const val& event) override {
     if (type == "input") {
       bar_.PositionFromPeer(Element()["valueAsNumber"].as<int>());
-      ShowTip();
+      if (ShowTip()) WebHideTipLater(tip_.as_handle(), -1);  // shown while the thumb is held
       return;
     }
     if (type != "keydown") {  // the move has ended
@@ -89,6 +105,7 @@ class TrackBarPeer : public TWebPeer {
     if (moved == bar_.Position()) return;  // at the end already: no change to report
     bar_.PositionFromPeer(moved);
     Element().set("value", bar_.Position());
+    if (ShowTip()) WebHideTipLater(tip_.as_handle(), kKeyTipTime);
   }
 
  private:
@@ -105,10 +122,11 @@ class TrackBarPeer : public TWebPeer {
       AddTick(bar_.Max());
   }
 
-  // The tip at the side PositionToolTip names, level with the handle.
-  void ShowTip() {
+  // The tip at the side PositionToolTip names, level with the handle; false when the bar
+  // shows none.
+  bool ShowTip() {
     const TPositionToolTip side = bar_.PositionToolTip();
-    if (side == ptNone || !bar_.Visible()) return;
+    if (side == ptNone || !bar_.Visible()) return false;
     const double range = static_cast<double>(bar_.Max()) - bar_.Min();
     const double along =
         range > 0 ? (static_cast<double>(bar_.Position()) - bar_.Min()) / range : 0.5;
@@ -129,6 +147,7 @@ class TrackBarPeer : public TWebPeer {
     style.set("transform", std::string("translate(") + place.shift + ")");
     tip_.set("textContent", std::to_string(bar_.Position()));
     tip_.set("hidden", false);
+    return true;
   }
 
   void AddTick(long long at) {

@@ -37,6 +37,10 @@ EM_ASYNC_JS(void, DriverScreenPixels, (const char* request, std::uint32_t* out, 
   if (pixels.length !== count) throw new Error("the screenshot has " + pixels.length + " pixels");
   HEAPU32.set(pixels, out >> 2);
 });
+// Lets time pass with the browser's loop running.
+EM_ASYNC_JS(void, Sleep, (int ms), {
+  await new Promise(function(done) { setTimeout(done, ms); });
+});
 // Lets the browser lay out and paint: two animation frames.
 EM_ASYNC_JS(void, NextFrames, (), {
   await new Promise(requestAnimationFrame);
@@ -263,6 +267,50 @@ class WebAdapter : public WidgetSetAdapter {
     Drive(R"({"op":"cover","id":)" + Quoted(form.Name) + "}");
   }
 
+  // Hints are the browser's own tooltips: an element's title, which the browser shows while
+  // the pointer rests on the element or on one inside it. Headless Chromium draws no
+  // tooltip, so what it shows is read from the title the browser would show for the element
+  // the pointer rests on (the innermost one it takes to be under the pointer, :hover); a key,
+  // a click or a drag puts it away, as the browser's tooltip goes. The position tip is an
+  // element of the page's own.
+  String ToolTip(const TControl& control) override {
+    val title = ElementOf(control).call<val>("getAttribute", std::string("title"));
+    return title.isNull() ? String() : title.as<std::string>();
+  }
+  void RestPointerOn(const TControl& control) override {
+    Drive(R"({"op":"rest","id":)" + Quoted(control.Name) + "}");
+    resting_ = true;
+  }
+  String ShownTip() override {
+    val tips = val::global("Array").call<val>(
+        "from", Document().call<val>("querySelectorAll", std::string(".vcl-trackbar-tip")));
+    for (int i = 0; i < tips["length"].as<int>(); ++i) {
+      if (tips[i].call<bool>("checkVisibility")) return tips[i]["textContent"].as<std::string>();
+    }
+    if (!resting_) return "";
+    val hovered = Document().call<val>("querySelectorAll", std::string(":hover"));
+    const int count = hovered["length"].as<int>();
+    for (val at = count > 0 ? hovered[count - 1] : val::null(); !at.isNull();
+         at = at["parentElement"]) {
+      val title = at.call<val>("getAttribute", std::string("title"));
+      if (!title.isNull()) return title.as<std::string>();
+    }
+    return "";
+  }
+  bool TipGoes(int ms) override {
+    for (int waited = 0;; waited += 50) {
+      if (ShownTip().empty()) return true;
+      if (waited >= ms) return false;
+      Sleep(50);
+    }
+  }
+  void DragHolding(const TControl& bar, int position, std::function<void()> whileHeld) override {
+    Drive(R"({"op":"dragHold","id":)" + Quoted(bar.Name) + ",\"position\":" +
+          std::to_string(position) + "}");
+    whileHeld();
+    Drive(R"({"op":"release"})");
+  }
+
   void OnNextErrorBox(std::function<void(const ShownBox&)> look) override {
     look_ = std::move(look);
   }
@@ -294,6 +342,7 @@ class WebAdapter : public WidgetSetAdapter {
 
  private:
   void Drive(const std::string& request) {
+    resting_ = false;  // any other input puts a hint's tooltip away
     if (inPosted_) {
       DriverStart(request.c_str());
       return;
@@ -381,6 +430,7 @@ class WebAdapter : public WidgetSetAdapter {
 
   std::function<void(const ShownBox&)> look_;
   bool okDue_ = false;
+  bool resting_ = false;  // the pointer rests where it was last put (RestPointerOn)
   bool inPosted_ = false;
   std::map<int, std::function<void()>> posted_;
   int lastPosted_ = 0;

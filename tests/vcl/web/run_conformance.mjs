@@ -1,7 +1,8 @@
 // Runs the conformance tests against the web widgetset in headless chromium: serves the test
 // page's folder on 127.0.0.1, opens it, and delivers the input the adapter (WebAdapter.cpp)
 // asks for as the browser delivers the user's (trusted key presses, clicks, typing, a drag
-// of the range input, a paste from the clipboard), and screenshots of the page.
+// of the range input, the pointer at rest, a paste from the clipboard), and screenshots of
+// the page.
 // Prints the tests' output; exits with their status.
 // Usage: node run_conformance.mjs <page folder> [GoogleTest options...]
 import { inflateSync } from "node:zlib";
@@ -18,9 +19,9 @@ async function focusAndSelectAll(page, id) {
   await page.keyboard.up("Control");
 }
 
-// Drags the range input's thumb: pressed where it stands, moved until the input shows the
-// position (a binary search over x, as a user watching the value would), let go there.
-async function drag(page, id, position) {
+// Holds the range input's thumb: pressed where it stands, moved until the input shows the
+// position (a binary search over x, as a user watching the value would), still held.
+async function dragHold(page, id, position) {
   const input = await byId(page, id);
   const box = await input.boundingBox();
   const y = box.y + box.height / 2;
@@ -38,9 +39,21 @@ async function drag(page, id, position) {
     else hi = mid;
   }
   await page.mouse.move(hi, y);
-  await page.mouse.up();
   const reached = await value();
   if (reached !== position) throw new Error(`the drag of ${id} reached ${reached}, not ${position}`);
+}
+
+// A drag: the thumb held at the position, then let go there.
+async function drag(page, id, position) {
+  await dragHold(page, id, position);
+  await page.mouse.up();
+}
+
+// The pointer comes to rest on the element's centre for as long as the browser waits before
+// it shows a title's tooltip.
+async function rest(page, id) {
+  await (await byId(page, id)).hover();
+  await new Promise((done) => setTimeout(done, 600));
 }
 
 // A second window in front of the page, then gone; and a box over the form, then gone.
@@ -128,6 +141,12 @@ async function act(page, request) {
       return page.keyboard.up("Control");
     case "drag":
       return drag(page, request.id, request.position);
+    case "dragHold":
+      return dragHold(page, request.id, request.position);
+    case "release":
+      return page.mouse.up();
+    case "rest":
+      return rest(page, request.id);
     case "cover":
       return coverAndUncover(page, request.id);
     case "screenPixels":
