@@ -305,8 +305,8 @@ class WebAdapter : public WidgetSetAdapter {
     }
   }
   void DragHolding(const TControl& bar, int position, std::function<void()> whileHeld) override {
-    Drive(R"({"op":"dragHold","id":)" + Quoted(bar.Name) + ",\"position\":" +
-          std::to_string(position) + "}");
+    Drive(R"({"op":"dragHold","id":)" + Quoted(bar.Name) +
+          ",\"position\":" + std::to_string(position) + "}");
     whileHeld();
     Drive(R"({"op":"release"})");
   }

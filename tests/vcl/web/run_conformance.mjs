@@ -19,8 +19,9 @@ async function focusAndSelectAll(page, id) {
   await page.keyboard.up("Control");
 }
 
-// Holds the range input's thumb: pressed where it stands, moved until the input shows the
-// position (a binary search over x, as a user watching the value would), still held.
+// Holds the range input's thumb: pressed where it stands, moved to where the position should
+// be, and if the input shows another, on until it shows the position (a binary search over
+// x, as a user watching the value would); still held.
 async function dragHold(page, id, position) {
   const input = await byId(page, id);
   const box = await input.boundingBox();
@@ -31,6 +32,9 @@ async function dragHold(page, id, position) {
   const xOf = (v) => box.x + thumb + (box.width - 2 * thumb) * (v - min) / Math.max(1, max - min);
   await page.mouse.move(xOf(now), y);
   await page.mouse.down();
+  // Straight to where the position should be: one move, one change, as a user's quick drag.
+  await page.mouse.move(xOf(position), y);
+  if ((await value()) === position) return;
   let lo = box.x, hi = box.x + box.width;
   while (hi - lo > 0.2) {
     const mid = (lo + hi) / 2;
