@@ -17,28 +17,43 @@ TTrackBar::TTrackBar(TComponent* AOwner)
 
 int TTrackBar::Clamp(int value) const { return std::clamp(value, min_, std::max(min_, max_)); }
 
+void TTrackBar::Moved(int previous) {
+  Changed();
+  if (position_ != previous && OnChange) OnChange(this);
+}
+
 void TTrackBar::SetMin(int value) {
+  const int previous = position_;
   min_ = value;
   if (max_ < min_) max_ = min_;
   position_ = Clamp(position_);
-  Changed();
+  Moved(previous);
 }
 
 void TTrackBar::SetMax(int value) {
+  const int previous = position_;
   max_ = value;
   if (min_ > max_) min_ = max_;
   position_ = Clamp(position_);
-  Changed();
+  Moved(previous);
 }
 
 void TTrackBar::SetPosition(int value) {
   const int clamped = Clamp(value);
   if (clamped == position_) return;
+  const int previous = position_;
   position_ = clamped;
-  Changed();
+  Moved(previous);
 }
 
-void TTrackBar::PositionFromPeer(int value) { position_ = Clamp(value); }
+void TTrackBar::PositionFromPeer(int value) {
+  position_ = Clamp(value);
+  if (OnChange) OnChange(this);
+}
+
+TNotifyEvent* TTrackBar::EventSlot(const String& name) {
+  return name == "OnChange" ? &OnChange : TWinControl::EventSlot(name);
+}
 
 bool TTrackBar::SetProperty(const String& name, const TPropertyValue& value) {
   if (name == "Min") {

@@ -20,8 +20,13 @@ class TTrackBar : public TWinControl {
   void SetMax(int value);
   int Position() const { return position_; }
   void SetPosition(int value);
-  // The peer reports the user's moves here; the value is kept in range as well.
+  // The peer reports each move of the user's here, once (a move that changes the position);
+  // the value is kept in range as well, and not sent back to the peer.
   void PositionFromPeer(int value);
+  // Called once for each change of Position: one made by the program (Position, Min or Max
+  // set), or a move of the user's.
+  TNotifyEvent OnChange;
+  TNotifyEvent* EventSlot(const String& name) override;
 
   TProperty<int> Frequency;  // a tick mark every this many units
   TProperty<int> LineSize;   // the step of the arrow keys
@@ -33,6 +38,8 @@ class TTrackBar : public TWinControl {
 
  private:
   int Clamp(int value) const;
+  // Stores a position the program set, tells the peer, and calls OnChange if it moved.
+  void Moved(int previous);
   int min_ = 0;
   int max_ = 10;
   int position_ = 0;

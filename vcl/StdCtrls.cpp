@@ -1,9 +1,22 @@
 // Standard controls: their defaults and the properties a form description may set.
 #include "StdCtrls.h"
 
-TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner), Text("", ChangeHook()) {
+TEdit::TEdit(TComponent* AOwner)
+    : TWinControl(AOwner), Text("", [this] {
+        Changed();
+        if (OnChange) OnChange(this);
+      }) {
   Width = 121;
   Height = 21;
+}
+
+TNotifyEvent* TEdit::EventSlot(const String& name) {
+  return name == "OnChange" ? &OnChange : TWinControl::EventSlot(name);
+}
+
+void TEdit::TextFromPeer(String text) {
+  Text.SetFromPeer(std::move(text));
+  if (OnChange) OnChange(this);
 }
 
 bool TEdit::SetProperty(const String& name, const TPropertyValue& value) {

@@ -9,6 +9,12 @@ class TEdit : public TWinControl {
   bool SetProperty(const String& name, const TPropertyValue& value) override;
 
   TProperty<String> Text;
+  // Called once for each change of Text: one made by the program, or one the user made
+  // (which the peer reports once, through TextFromPeer).
+  TNotifyEvent OnChange;
+  TNotifyEvent* EventSlot(const String& name) override;
+  // The peer reports the user's edit here: kept without being sent back to the peer.
+  void TextFromPeer(String text);
 
   // What the field keeps of a pasted text: the text up to its first line break (CR, LF or
   // CR LF), as the platform's single-line edit takes a cell copied from a spreadsheet.

@@ -11,8 +11,8 @@ import sys
 import unittest
 
 import accessibility as at
-from desktop import (MAIN_TITLE, WORKED_CAUGHT, WORKED_VIOLATED, Display, eventually,
-                     shots_folder)
+from desktop import (MAIN_TITLE, WORKED_CAUGHT, WORKED_VIOLATED, OnDisplay, end_process,
+                     eventually, shots_folder)
 
 BINARY = None
 
@@ -77,28 +77,21 @@ class Program:
         return at.find(self.app, "alert", "Deterrence")
 
     def kill(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait(10)
-        self.proc.stderr.close()
+        end_process(self.proc)
 
 
-class Accessibility(unittest.TestCase):
+class Accessibility(OnDisplay, unittest.TestCase):
+    launch = Program
+
     @classmethod
     def setUpClass(cls):
         cls.bus = at.AccessibilityBus()
-        cls.display = Display()
+        super().setUpClass()
 
     @classmethod
     def tearDownClass(cls):
-        cls.display.close()
+        super().tearDownClass()
         cls.bus.close()
-
-    def setUp(self):
-        self.program = Program(self.display)
-
-    def tearDown(self):
-        self.program.kill()
 
     def test_every_control_is_named(self):
         p = self.program

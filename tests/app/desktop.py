@@ -1,6 +1,7 @@
 """What the end-to-end tests share: an X server (Xvfb), a Wayland compositor (headless
-Weston), decoded screen captures, waiting for the program, and the worked example the
-board must show after the first Reset and Run."""
+Weston), decoded screen captures, waiting for the program, the test cases' X server and
+launches, what a Windows executable imports, and the worked example the board must show
+after the first Reset and Run."""
 import os
 import shutil
 import subprocess
@@ -224,3 +225,42 @@ class Weston:
 def shots_folder():
     """Where a test keeps its screenshots for a person to look at (E2E_SHOTS), or None."""
     return os.environ.get("E2E_SHOTS") or None
+
+
+def end_process(proc):
+    """Kills a launch of the program that still runs, and closes its pipes."""
+    if proc.poll() is None:
+        proc.kill()
+        proc.wait(10)
+    for pipe in (proc.stdout, proc.stderr):
+        if pipe:
+            pipe.close()
+
+
+class OnDisplay:
+    """Mixed into a test case: one X server for the class, and for each test a new launch of
+    the program, made by the class's launch(display) and ended after the test."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.display = Display()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.close()
+
+    def setUp(self):
+        self.program = self.launch(self.display)
+
+    def tearDown(self):
+        self.program.kill()
+
+
+def imported_dlls(objdump, exe):
+    """The DLLs a Windows executable imports (in lower case), and objdump's account of its
+    headers."""
+    headers = subprocess.run([objdump, "-p", exe], check=True, capture_output=True,
+                             text=True).stdout
+    dlls = {line.split(":")[1].strip().lower() for line in headers.splitlines()
+            if "DLL Name:" in line}
+    return dlls, headers

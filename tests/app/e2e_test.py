@@ -12,9 +12,9 @@ import time
 import unittest
 
 from desktop import (BOARD, CAUGHT_FIELD, CELL, DESIGNED_WINDOW, MAIN_TITLE, RESET, RESET_PROB, RUN,
-                     Display,
-                     Image, assert_board_survives_cover_and_hide, assert_worked_period,
-                     cell_point, eventually, red, worked_board)
+                     Display, Image, OnDisplay, assert_board_survives_cover_and_hide,
+                     assert_worked_period, cell_point, end_process, eventually, red,
+                     worked_board)
 
 BINARY = None
 BROKEN_BINARY = None
@@ -192,27 +192,11 @@ class Program:
         return self.proc.wait(10)
 
     def kill(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait(10)
-        self.proc.stdout.close()
-        self.proc.stderr.close()
+        end_process(self.proc)
 
 
-class EndToEnd(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.display = Display()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.close()
-
-    def setUp(self):
-        self.program = Program(self.display)
-
-    def tearDown(self):
-        self.program.kill()
+class EndToEnd(OnDisplay, unittest.TestCase):
+    launch = Program
 
     def test_window_opens_with_an_empty_board(self):
         def empty():

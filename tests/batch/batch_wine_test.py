@@ -10,6 +10,10 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
+sys.dont_write_bytecode = True  # no compiled copy of the module below in the source tree
+from desktop import imported_dlls  # noqa: E402
+
 WINE_RUN = PREFIX = EXE = OBJDUMP = None
 
 
@@ -20,10 +24,7 @@ def run(*args, cwd=None):
 
 class BatchUnderWine(unittest.TestCase):
     def test_a_console_program_importing_only_system_dlls(self):
-        headers = subprocess.run([OBJDUMP, "-p", EXE], check=True, capture_output=True,
-                                 text=True).stdout
-        dlls = {line.split(":")[1].strip().lower() for line in headers.splitlines()
-                if "DLL Name:" in line}
+        dlls, headers = imported_dlls(OBJDUMP, EXE)
         self.assertTrue(dlls, "no imports found")
         self.assertLessEqual(dlls, {"kernel32.dll", "msvcrt.dll", "advapi32.dll",
                                     "shell32.dll", "user32.dll"})

@@ -243,6 +243,25 @@ TEST_F(FormFixture, LabelLetsGoOfAFocusControlThatIsDestroyed) {
   form = nullptr;
 }
 
+// OnChange of an edit and a track bar binds to a handler by name, and runs once for each
+// change the program makes (none while the description is read).
+TEST_F(FormFixture, OnChangeBindsFromTheDescription) {
+  std::string text(kTestDescription);
+  for (const char* after : {"    Text = '05'\n", "    Position = 95\n"}) {
+    text.insert(text.find(after) + std::string(after).size(), "    OnChange = GoClick\n");
+  }
+  TTestForm::text = text;
+  Application->CreateForm(form);
+  EXPECT_EQ(form->clicks, 0);
+  form->Field->Text = "7";
+  EXPECT_EQ(form->clicks, 1);
+  EXPECT_EQ(form->sender, form->Field);
+  form->Slider->SetPosition(3);
+  form->Slider->SetPosition(3);  // no change, no call
+  EXPECT_EQ(form->clicks, 2);
+  EXPECT_EQ(form->sender, form->Slider);
+}
+
 struct BadCase {
   const char* what;
   std::string text;

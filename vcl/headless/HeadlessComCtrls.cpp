@@ -2,7 +2,9 @@
 #include "HeadlessComCtrls.h"
 
 #include <algorithm>
+#include <string>
 
+#include "HeadlessHints.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Forms.h"
 
@@ -23,6 +25,12 @@ void THeadlessTrackBarPeer::Changed() {
 bool THeadlessTrackBarPeer::TakesFocus() const { return bar_.TabStop(); }
 
 bool THeadlessTrackBarPeer::KeyDown(THeadlessKey key) {
+  const bool moved = MoveByKey(key);
+  if (moved) ShowPosition();
+  return moved;
+}
+
+bool THeadlessTrackBarPeer::MoveByKey(THeadlessKey key) {
   switch (key) {
     case THeadlessKey::Left:
     case THeadlessKey::Up:
@@ -50,7 +58,30 @@ bool THeadlessTrackBarPeer::KeyDown(THeadlessKey key) {
 }
 
 void THeadlessTrackBarPeer::Drag(int value) {
-  if (Reachable()) MoveTo(value);
+  Hold();
+  DragHeld(value);
+  Release();
+}
+
+void THeadlessTrackBarPeer::Hold() {
+  held_ = Reachable();
+  if (held_) ShowPosition();
+}
+
+void THeadlessTrackBarPeer::DragHeld(int value) {
+  if (!held_) return;
+  MoveTo(value);
+  ShowPosition();
+}
+
+void THeadlessTrackBarPeer::Release() {
+  if (!held_) return;
+  held_ = false;
+  if (bar_.PositionToolTip() != ptNone) HeadlessTip().Show("", false);
+}
+
+void THeadlessTrackBarPeer::ShowPosition() {
+  if (bar_.PositionToolTip() != ptNone) HeadlessTip().Show(std::to_string(Position), held_);
 }
 
 void THeadlessTrackBarPeer::MoveTo(int value) {

@@ -2,6 +2,7 @@
 #include "HeadlessControls.h"
 
 #include "HeadlessErrorBox.h"
+#include "HeadlessHints.h"
 
 void THeadlessPeer::Changed() {
   Left = control_.Left();
@@ -10,6 +11,11 @@ void THeadlessPeer::Changed() {
   Height = control_.Height();
   Visible = control_.Visible();
   Enabled = control_.Enabled();
+  ToolTip = control_.ShowHint() ? GetShortHint(control_.Hint()) : String();
+}
+
+void THeadlessPeer::RestPointer() {
+  if (Visible && !ToolTip.empty()) HeadlessTip().Show(ToolTip, false);
 }
 
 bool THeadlessPeer::Reachable() const {

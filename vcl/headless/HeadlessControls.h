@@ -38,10 +38,13 @@ class THeadlessPeer : public TControlPeer {
   virtual void MouseClick() {}
   // Whether the user can reach the control now: shown, enabled, and no modal box up.
   bool Reachable() const;
+  // The pointer rests on the control: its tooltip shows, if it has one.
+  void RestPointer();
 
   // What the toolkit shows.
   int Left = 0, Top = 0, Width = 0, Height = 0;
   bool Visible = false, Enabled = false;
+  String ToolTip;  // the short hint while ShowHint is on, else ""
 
  private:
   TControl& control_;

@@ -20,7 +20,7 @@ void THeadlessEditPeer::Type(const String& text) {
   if (!Reachable() || Text == text) return;
   Text = text;
   ++TextChanges;
-  SafeCall(&edit_, [this] { edit_.Text.SetFromPeer(Text); });
+  SafeCall(&edit_, [this] { edit_.TextFromPeer(Text); });
 }
 
 void THeadlessEditPeer::Paste(const String& clipboard) { Type(TEdit::PastedText(clipboard)); }

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "HeadlessErrorBox.h"
+#include "HeadlessHints.h"
 #include "vcl/WidgetSet.h"
 
 class THeadlessWidgetSet : public TWidgetSet {
  public:
+  THeadlessWidgetSet() { HeadlessTip() = {}; }  // a new toolkit shows no tooltip
   void Initialize() override {}
   // A headless program has no file of its own to be named after.
   String ExecutableFileName() const override { return "Project1.exe"; }

@@ -1,6 +1,6 @@
 // The standard controls' peers: a line edit, a push button and a label. Each copies its
 // control's state onto its widget in Changed() and reports the user's edits back with
-// SetFromPeer.
+// TextFromPeer.
 #include "QtStdCtrls.h"
 
 #include <algorithm>
@@ -28,7 +28,7 @@ class EditPeer : public TQtPeer {
     QObject::connect(line_, &QLineEdit::textChanged, [this](const QString& text) {
       // A change the paste rule below has already replaced is stale: skip it.
       if (mirroring_ || text != line_->text()) return;
-      SafeCall(&edit_, [this, &text] { edit_.Text.SetFromPeer(text.toStdString()); });
+      SafeCall(&edit_, [this, &text] { edit_.TextFromPeer(text.toStdString()); });
     });
   }
   void Changed() override {

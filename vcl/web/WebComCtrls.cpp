@@ -1,7 +1,8 @@
 // The track bar as a range input with a tick list, stepping by the platform's keys: Left
 // and Up towards Min and Right and Down towards Max by LineSize, Page Up and Page Down by
 // PageSize the same ways, Home and End to the ends. With PositionToolTip, a small tip
-// beside the bar shows the position while the user moves it, and goes when it is let go.
+// beside the bar shows the position while the user moves it: while the thumb is held, gone
+// when it is let go, and for a moment after each key.
 #include "WebComCtrls.h"
 
 #include <emscripten.h>
@@ -15,16 +16,22 @@
 
 namespace {
 
+// How long the tip stays after a key moved the bar (as long as on the desktop).
+constexpr int kKeyTipTime = 1500;
+
 // clang-format off
 // The range, the position (set only where it differs, after the range, which clamps it),
-// Tab's stop and the orientation.
+// Tab's stop, the steps of the keys the peer handles (the range input itself steps by 1
+// only) and the orientation.
 EM_JS(void, WebSetRange, (int input, int min, int max, int position, int tabIndex,
-                          int vertical), {
+                          int lineSize, int pageSize, int vertical), {
   var e = Module["vclPage"].get(input);
   e.min = min;
   e.max = max;
   if (e.valueAsNumber !== position) e.value = position;
   e.tabIndex = tabIndex;
+  e.dataset.lineSize = lineSize;
+  e.dataset.pageSize = pageSize;
   e.style.writingMode = vertical ? "vertical-lr" : "horizontal-tb";
 });
 
@@ -48,6 +55,14 @@ EM_JS(void, WebShowTip, (int tip, double left, double top, const char* shift, in
   e.style.transform = "translate(" + UTF8ToString(shift) + ")";
   e.textContent = String(position);
   e.hidden = false;
+});
+
+// Hides the tip after ms milliseconds unless it is shown again before (a pending hide is
+// dropped by ms < 0, when a held thumb shows it).
+EM_JS(void, WebHideTipLater, (int tipObject, int ms), {
+  var tip = Module["vclPage"].get(tipObject);
+  clearTimeout(tip.vclHideTimer);
+  if (ms >= 0) tip.vclHideTimer = setTimeout(function() { tip.hidden = true; }, ms);
 });
 // clang-format on
 
@@ -79,14 +94,14 @@ class TrackBarPeer : public TWebPeer {
   void Changed() override {
     ApplyBounds();
     WebSetRange(Element(), bar_.Min(), bar_.Max(), bar_.Position(), bar_.TabStop() ? 0 : -1,
-                bar_.Orientation() == trVertical);
+                bar_.LineSize(), bar_.PageSize(), bar_.Orientation() == trVertical);
     SetTicks();
   }
 
   void HandleEvent(const std::string& type, JsObject event) override {
     if (type == "input") {
       bar_.PositionFromPeer(static_cast<int>(NumberProperty(Element(), "valueAsNumber")));
-      ShowTip();
+      if (ShowTip()) WebHideTipLater(tip_, -1);  // shown while the thumb is held
       return;
     }
     if (type != "keydown") {  // the move has ended
@@ -111,9 +126,11 @@ class TrackBarPeer : public TWebPeer {
       return;
     }
     CallMethod(event, "preventDefault");
-    bar_.PositionFromPeer(
-        static_cast<int>(std::clamp<long long>(position, bar_.Min(), bar_.Max())));
+    const auto moved = static_cast<int>(std::clamp<long long>(position, bar_.Min(), bar_.Max()));
+    if (moved == bar_.Position()) return;  // at the end already: no change to report
+    bar_.PositionFromPeer(moved);
     SetProperty(Element(), "value", bar_.Position());
+    if (ShowTip()) WebHideTipLater(tip_, kKeyTipTime);
   }
 
  private:
@@ -135,10 +152,11 @@ class TrackBarPeer : public TWebPeer {
     WebSetTicks(ticks_, values.c_str());
   }
 
-  // The tip at the side PositionToolTip names, level with the handle.
-  void ShowTip() {
+  // The tip at the side PositionToolTip names, level with the handle; false when the bar
+  // shows none.
+  bool ShowTip() {
     const TPositionToolTip side = bar_.PositionToolTip();
-    if (side == ptNone || !bar_.Visible()) return;
+    if (side == ptNone || !bar_.Visible()) return false;
     const double range = static_cast<double>(bar_.Max()) - bar_.Min();
     const double along =
         range > 0 ? (static_cast<double>(bar_.Position()) - bar_.Min()) / range : 0.5;
@@ -154,6 +172,7 @@ class TrackBarPeer : public TWebPeer {
                         : side == ptLeft   ? Place{double(bar_.Left()), y, "-100%, -50%"}
                                          : Place{double(bar_.Left()) + bar_.Width(), y, "0, -50%"};
     WebShowTip(tip_, place.left, place.top, place.shift, bar_.Position());
+    return true;
   }
 
   TTrackBar& bar_;

@@ -36,7 +36,11 @@ EM_JS(void, WebPutPicture, (int canvas, const void* bytes, int width, int height
   if (!refit && e.vclRatio === ratio) return;
   e.vclRatio = ratio;
   var shift = e.vclShift || [0, 0], box = e.getBoundingClientRect();
-  var x = (box.left - shift[0]) * ratio, y = (box.top - shift[1]) * ratio;
+  // The place without the last shift, in device pixels, rid of the error of the page's
+  // single-precision rectangles (which at a place halfway between two device pixels would
+  // round it the other way on every second fit).
+  var x = Math.round((box.left - shift[0]) * ratio * 1000) / 1000;
+  var y = Math.round((box.top - shift[1]) * ratio * 1000) / 1000;
   var wanted = [(Math.round(x) - x) / ratio, (Math.round(y) - y) / ratio];
   if (Math.abs(wanted[0] - shift[0]) < 1e-4 && Math.abs(wanted[1] - shift[1]) < 1e-4 &&
       (e.vclScale || 1) === scale) return;

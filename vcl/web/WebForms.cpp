@@ -22,6 +22,20 @@ EM_JS(int, WebTargetIsButton, (int event), {
   return Module["vclPage"].get(event).target.tagName === "BUTTON";
 });
 
+EM_JS(int, WebTargetIs, (int event, int element), {
+  var page = Module["vclPage"];
+  return page.get(event).target === page.get(element);
+});
+
+// The box at left, top of the page where designed, else where the page's flow puts it.
+EM_JS(void, WebPlaceForm, (int box, int designed, int left, int top), {
+  var style = Module["vclPage"].get(box).style;
+  style.position = designed ? "absolute" : "";
+  style.margin = designed ? "0" : "";
+  style.left = designed ? left + "px" : "";
+  style.top = designed ? top + "px" : "";
+});
+
 // The caption (also the page's title) and the client area's size, colours and font.
 EM_JS(void, WebStyleForm, (int caption, int client, const char* text, int width, int height,
                            const char* color, const char* fontColor, const char* font,
@@ -80,6 +94,8 @@ class FormPeer : public TWebPeer {
                  form_.ClientHeight(), CssColor(form_.Color()).c_str(),
                  CssColor(form_.Font.Color).c_str(), CssFont(form_.Font).c_str(),
                  decoration.empty() ? "none" : decoration.c_str());
+    // poDesigned: the box at the designed Left and Top of the page, as a window on the screen.
+    WebPlaceForm(Element(), form_.Position() == poDesigned, form_.Left(), form_.Top());
     if (form_.Visible() && !shown_) Show();
     if (!form_.Visible() && shown_) {
       shown_ = false;
@@ -88,9 +104,11 @@ class FormPeer : public TWebPeer {
   }
 
   // Enter and Escape press the form's default and cancel buttons when the focus is not on a
-  // button (a focused button takes Enter itself).
+  // button (a focused button takes Enter itself). Tab from the last control goes round to the
+  // first, Shift+Tab from the first to the last, as in a window.
   void HandleEvent(const std::string&, JsObject event) override {
     const std::string key = TextProperty(event, "key");
+    if (key == "Tab") return WrapTab(event);
     if (key != "Enter" && key != "Escape") return;
     if (WebTargetIsButton(event)) return;
     for (int i = 0; i < form_.ControlCount(); ++i) {
@@ -105,6 +123,17 @@ class FormPeer : public TWebPeer {
   }
 
  private:
+  void WrapTab(JsObject event) {
+    const std::vector<TWinControl*> tabList = form_.TabList();
+    if (tabList.empty()) return;
+    const bool back = NumberProperty(event, "shiftKey") != 0;
+    auto* from = dynamic_cast<TWebPeer*>((back ? tabList.front() : tabList.back())->Peer());
+    auto* to = dynamic_cast<TWebPeer*>((back ? tabList.back() : tabList.front())->Peer());
+    if (!from || !to || !WebTargetIs(event, from->Element())) return;
+    CallMethod(event, "preventDefault");
+    CallMethod(to->Element(), "focus");
+  }
+
   // Tab follows the order of the elements: the focusable ones are moved to the end of the
   // client area in TabOrder (their places on screen are their own), and the first takes the
   // focus, as in a window that opens.

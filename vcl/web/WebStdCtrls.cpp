@@ -82,7 +82,7 @@ class EditPeer : public TWebPeer {
           [event](char* buffer, int size) { return WebClipboardText(event, buffer, size); });
       WebReplaceSelection(Element(), TEdit::PastedText(clipboard).c_str());
     }
-    edit_.Text.SetFromPeer(TextProperty(Element(), "value"));
+    edit_.TextFromPeer(TextProperty(Element(), "value"));
   }
 
  private:

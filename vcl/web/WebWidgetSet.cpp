@@ -52,6 +52,23 @@ EM_JS(int, WebProgramName, (char* buffer, int size), {
   stringToUTF8(thisProgram, buffer, size);
   return lengthBytesUTF8(thisProgram);
 });
+
+// A program built with Asyncify (the conformance tests, which expect Run to return) waits
+// here, in the browser's loop, until Terminate, and returns 1; the page's program is built
+// without it and gets 0 at once. Needs "WebWaitForTerminate" in ASYNCIFY_IMPORTS.
+EM_JS(int, WebWaitForTerminate, (), {
+  if (typeof Asyncify === "undefined") return 0;
+  return Asyncify.handleSleep(function(wakeUp) {
+    Module["vclEndLoop"] = function() { setTimeout(function() { wakeUp(1); }, 0); };
+  });
+});
+
+// Ends that wait, from the browser's next task (Terminate runs inside an event's handler).
+EM_JS(void, WebEndLoop, (), {
+  var end = Module["vclEndLoop"];
+  Module["vclEndLoop"] = null;
+  if (end) end();
+});
 // clang-format on
 
 }  // namespace
@@ -67,11 +84,14 @@ std::unique_ptr<TControlPeer> TWebWidgetSet::CreatePeer(TControl& control) {
 // The browser runs the loop: main must not go on and destroy the application. Leaving with
 // a live runtime unwinds nothing: main's objects, the application among them, stay where
 // they are on a stack that is not given back, and every later event calls into them.
+// (Only a program built with Asyncify can wait for Terminate instead, and return.)
 void TWebWidgetSet::RunLoop(TForm& mainForm) {
   mainForm.Show();
+  if (WebWaitForTerminate()) return;
   emscripten_exit_with_live_runtime();
-  __builtin_unreachable();
 }
+
+void TWebWidgetSet::Terminate() { WebEndLoop(); }
 
 void TWebWidgetSet::ShowErrorBox(const TBoxMessage& message, const String& caption) {
   ShowWebErrorBox(message, caption);

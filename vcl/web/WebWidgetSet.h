@@ -10,9 +10,10 @@ class TWebWidgetSet : public TWidgetSet {
   String ExecutableFileName() const override;
   std::unique_ptr<TControlPeer> CreatePeer(TControl& control) override;
   // Shows the form and hands the page back to the browser, which delivers its events from
-  // then on: this never returns (see the definition).
-  [[noreturn]] void RunLoop(TForm& mainForm) override;
-  // The page has no loop to leave: the form has already been hidden by its Close.
-  void Terminate() override {}
+  // then on: on the page this never returns (see the definition).
+  void RunLoop(TForm& mainForm) override;
+  // The page has no loop to leave (the form has already been hidden by its Close); a wait in
+  // RunLoop ends.
+  void Terminate() override;
   void ShowErrorBox(const TBoxMessage& message, const String& caption) override;
 };

@@ -36,7 +36,10 @@ class TrackBarPeer : public TWin32ChildPeer {
   }
   void Scrolled() override {
     ShowPositionTip(Window(), bar_);
+    // The trackbar tells of a key's move twice (the step, then TB_ENDTRACK), of a drag at
+    // each step and again at its end: only a new position is the user's change.
     const int position = static_cast<int>(SendMessageW(Window(), TBM_GETPOS, 0, 0));
+    if (position == bar_.Position()) return;
     SafeCall(&bar_, [this, position] { bar_.PositionFromPeer(position); });
   }
 

@@ -3,30 +3,38 @@
 #include "Win32Controls.h"
 
 #include <string>
+#include <unordered_map>
 
 #include "Win32Hints.h"
 #include "Win32Text.h"
 #include "vcl/Controls.h"
 
 namespace {
-// The window property that holds a window's peer.
-constexpr wchar_t kPeerProperty[] = L"VclPeer";
+// Each peer's window, and its peer. Kept in the process rather than in a window property:
+// Wine answers every GetPropW with a round trip to its server, and the peer is looked up for
+// most messages the windows get.
+std::unordered_map<HWND, TWin32Peer*>& Peers() {
+  static std::unordered_map<HWND, TWin32Peer*> peers;
+  return peers;
+}
 }  // namespace
 
 TWin32Peer::~TWin32Peer() { DestroyOwnWindow(); }
 
 TWin32Peer* TWin32Peer::Of(HWND window) {
-  return window ? static_cast<TWin32Peer*>(GetPropW(window, kPeerProperty)) : nullptr;
+  if (!window) return nullptr;
+  const auto found = Peers().find(window);
+  return found == Peers().end() ? nullptr : found->second;
 }
 
 void TWin32Peer::Adopt(HWND window) {
   window_ = window;
-  SetPropW(window, kPeerProperty, this);
+  Peers()[window] = this;
 }
 
 void TWin32Peer::DestroyOwnWindow() {
   if (!window_) return;
-  RemovePropW(window_, kPeerProperty);
+  Peers().erase(window_);
   DestroyWindow(window_);
   window_ = nullptr;
 }
@@ -80,8 +88,14 @@ SIZE TWin32ChildPeer::Extent() const {
 void TWin32ChildPeer::Changed() {
   const TWin32Scale& scale = form_.Scale();
   const SIZE extent = Extent();
-  SetWindowPos(Window(), nullptr, scale(control_.Left()), scale(control_.Top()), extent.cx,
-               extent.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  const RECT bounds{scale(control_.Left()), scale(control_.Top()),
+                    scale(control_.Left()) + extent.cx, scale(control_.Top()) + extent.cy};
+  // Only a change moves the window: each move is a round trip to Wine's server and more.
+  if (!EqualRect(&bounds, &placed_)) {
+    placed_ = bounds;
+    SetWindowPos(Window(), nullptr, bounds.left, bounds.top, extent.cx, extent.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   const bool enabled = IsWindowEnabled(Window()) != FALSE;
   if (enabled != control_.Enabled()) EnableWindow(Window(), control_.Enabled());
   const bool shown = (GetWindowLongPtrW(Window(), GWL_STYLE) & WS_VISIBLE) != 0;

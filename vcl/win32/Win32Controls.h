@@ -84,6 +84,7 @@ class TWin32ChildPeer : public TWin32Peer {
  private:
   TControl& control_;
   TWin32Container& form_;
+  RECT placed_{};  // where the window was last put, in the form's client pixels
 };
 
 // A unique identifier for a new child window (WM_COMMAND names it); never IDOK or IDCANCEL.

@@ -3,14 +3,13 @@
 #include "Win32Hints.h"
 
 #include <string>
+#include <unordered_map>
 
 #include "Win32Text.h"
 #include "vcl/ComCtrls.h"
 
 namespace {
 
-// The form's property that holds its hints' tooltip control.
-constexpr wchar_t kHintsProperty[] = L"VclHints";
 // A trackbar's property that holds its own tooltip while detached (PositionToolTip ptNone).
 constexpr wchar_t kDetachedTipProperty[] = L"VclDetachedTip";
 constexpr UINT_PTR kSubclassId = 0x7669;
@@ -24,7 +23,18 @@ constexpr int kTipGap = 2;
 // The longest text read back from a tooltip control (its own limit for a tool's text).
 constexpr std::size_t kTextLimit = 1024;
 
-HWND HintWindowOf(HWND form) { return static_cast<HWND>(GetPropW(form, kHintsProperty)); }
+// Each form's tooltip control for its hints. Kept in the process rather than in a window
+// property: Wine answers every GetPropW with a round trip to its server, and the tooltip is
+// looked up whenever a control's properties reach its window.
+std::unordered_map<HWND, HWND>& HintWindows() {
+  static std::unordered_map<HWND, HWND> windows;
+  return windows;
+}
+
+HWND HintWindowOf(HWND form) {
+  const auto found = HintWindows().find(form);
+  return found == HintWindows().end() ? nullptr : found->second;
+}
 
 TTTOOLINFOW ToolOf(HWND form, HWND window) {
   TTTOOLINFOW tool{};
@@ -35,11 +45,11 @@ TTTOOLINFOW ToolOf(HWND form, HWND window) {
   return tool;
 }
 
-// The form's property goes with the tooltip control (which goes with the form, its owner).
+// The form's entry goes with the tooltip control (which goes with the form, its owner).
 LRESULT CALLBACK HintWindowProc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                 DWORD_PTR form) {
   if (message == WM_NCDESTROY) {
-    RemovePropW(reinterpret_cast<HWND>(form), kHintsProperty);
+    HintWindows().erase(reinterpret_cast<HWND>(form));
     RemoveWindowSubclass(tip, HintWindowProc, id);
   }
   return DefSubclassProc(tip, message, wParam, lParam);
@@ -57,7 +67,7 @@ HWND MakeHintWindow(HWND form) {
   ReleaseDC(nullptr, screen);
   SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, MulDiv(kHintWidth, dpi, 96));
   SetWindowSubclass(tip, HintWindowProc, kSubclassId, reinterpret_cast<DWORD_PTR>(form));
-  SetPropW(form, kHintsProperty, tip);
+  HintWindows()[form] = tip;
   return tip;
 }
 
@@ -107,6 +117,11 @@ LRESULT CALLBACK TrackbarProc(HWND trackbar, UINT message, WPARAM wParam, LPARAM
   return DefSubclassProc(trackbar, message, wParam, lParam);
 }
 
+// Has the trackbar clean up after its tooltip when it goes. Only once there is something to
+// clean up (a hide timer or a detached tooltip): until then the trackbar's messages take no
+// detour (under Wine each message to a subclassed window costs a round trip to its server).
+void WatchTrackbar(HWND trackbar) { SetWindowSubclass(trackbar, TrackbarProc, kSubclassId, 0); }
+
 }  // namespace
 
 String Win32HintOf(HWND form, HWND window) {
@@ -146,16 +161,18 @@ void ApplyPositionTip(HWND trackbar, const TTrackBar& bar) {
   HWND attached = reinterpret_cast<HWND>(SendMessageW(trackbar, TBM_GETTOOLTIPS, 0, 0));
   HWND tip = attached ? attached : static_cast<HWND>(GetPropW(trackbar, kDetachedTipProperty));
   if (!tip) return;  // made without a tooltip of its own
-  SetWindowSubclass(trackbar, TrackbarProc, kSubclassId, 0);
   if (bar.PositionToolTip() == ptNone) {
     if (!attached) return;
     HidePositionTip(trackbar);
+    WatchTrackbar(trackbar);
     SetPropW(trackbar, kDetachedTipProperty, tip);
     SendMessageW(trackbar, TBM_SETTOOLTIPS, 0, 0);
     return;
   }
-  RemovePropW(trackbar, kDetachedTipProperty);
-  SendMessageW(trackbar, TBM_SETTOOLTIPS, reinterpret_cast<WPARAM>(tip), 0);
+  if (!attached) {
+    RemovePropW(trackbar, kDetachedTipProperty);
+    SendMessageW(trackbar, TBM_SETTOOLTIPS, reinterpret_cast<WPARAM>(tip), 0);
+  }
   const TPositionToolTip side = bar.PositionToolTip();
   SendMessageW(trackbar, TBM_SETTIPSIDE,
                side == ptLeft    ? TBTS_LEFT
@@ -197,5 +214,6 @@ void ShowPositionTip(HWND trackbar, const TTrackBar& bar) {
   ClientToScreen(trackbar, &p);
   SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(p.x, p.y));
   SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+  WatchTrackbar(trackbar);
   SetTimer(trackbar, kHideTimer, kMoveTipTime, HideTimerProc);
 }

@@ -62,7 +62,7 @@ class EditPeer : public TWin32ChildPeer {
   }
   void Command(WORD code) override {
     if (code == EN_CHANGE && !settingText_) {
-      SafeCall(&edit_, [this] { edit_.Text.SetFromPeer(Text()); });
+      SafeCall(&edit_, [this] { edit_.TextFromPeer(Text()); });
     }
   }
   // Ctrl+A selects the whole text, as users expect of any edit.
@@ -98,6 +98,11 @@ class LabelPeer : public TWin32ChildPeer {
  protected:
   SIZE Extent() const override {
     if (!label_.AutoSize()) return TWin32ChildPeer::Extent();
+    // Measured again only when the caption or the font changed: a device context costs a
+    // round trip to Wine's server.
+    if (measured_.Caption == label_.Caption() && measured_.Font == Form().Font()) {
+      return measured_.Size;
+    }
     const std::wstring text = Widen(label_.Caption());
     HDC dc = GetDC(Window());
     const HGDIOBJ previous = SelectObject(dc, Form().Font());
@@ -106,11 +111,18 @@ class LabelPeer : public TWin32ChildPeer {
               DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, previous);
     ReleaseDC(Window(), dc);
-    return {r.right - r.left, r.bottom - r.top};
+    measured_ = {label_.Caption(), Form().Font(), {r.right - r.left, r.bottom - r.top}};
+    return measured_.Size;
   }
 
  private:
   TLabel& label_;
+  // The caption's size in the font, as last measured.
+  mutable struct {
+    String Caption;
+    HFONT Font = nullptr;
+    SIZE Size{};
+  } measured_;
   const TControl* named_ = nullptr;  // the FocusControl the z-order was last told of
 };
 

@@ -99,6 +99,43 @@ TEST_F(Conformance, TheUsersChangesReachTheControls) {
   EXPECT_EQ(form->sender, form->Go);
 }
 
+// No echo: a change the program makes reaches the toolkit and does not come back as the
+// user's; a change the user makes reaches the control once. OnChange counts both kinds, once
+// for each change.
+TEST_F(Conformance, EachChangeReachesTheControlOnceWithoutEcho) {
+  int edits = 0, moves = 0;
+  form->Field->OnChange = [&](TObject* sender) {
+    ++edits;
+    EXPECT_EQ(sender, form->Field);
+  };
+  form->Slider->OnChange = [&](TObject* sender) {
+    ++moves;
+    EXPECT_EQ(sender, form->Slider);
+  };
+  form->Field->Text = "42";
+  form->Slider->SetPosition(40);
+  form->Slider->SetMax(30);  // pulls the position in: a change as well
+  ws->ProcessEvents();
+  EXPECT_EQ(ws->Text(*form->Field), "42");
+  EXPECT_EQ(ws->TrackBar(*form->Slider).Position, 30);
+  EXPECT_EQ(edits, 1);
+  EXPECT_EQ(moves, 2);
+
+  ws->Paste(*form->Field, "17");
+  ws->ProcessEvents();
+  EXPECT_EQ(form->Field->Text(), "17");
+  EXPECT_EQ(edits, 2);
+  ws->Drag(*form->Slider, 10);
+  ws->ProcessEvents();
+  EXPECT_EQ(form->Slider->Position(), 10);
+  EXPECT_EQ(moves, 3);
+  FocusByTab(form->Slider);
+  for (Key key : {Key::Right, Key::Home, Key::Home}) ws->PressKey(*form, key);
+  EXPECT_EQ(form->Slider->Position(), 0);
+  EXPECT_EQ(moves, 5) << "the second Home moves nothing";
+  EXPECT_EQ(edits, 2);
+}
+
 // A cell copied from a spreadsheet brings its number and a line break: a one-line field keeps
 // the text up to the first break (CR, LF or CR LF), on every widgetset alike.
 TEST_F(Conformance, APastedLineBreakEndsThePastedText) {
@@ -125,8 +162,14 @@ TEST_F(Conformance, TabVisitsTheControlsInTabOrder) {
 }
 
 TEST_F(Conformance, EnterKeypadEnterAndSpaceClickTheFocusedButton) {
-  ws->PressKey(*form, Key::Enter);  // in the edit: nothing (the form has no Default button)
-  EXPECT_EQ(form->clicks, 0);
+  // Elsewhere Enter and keypad Enter click nothing: the form has no Default button.
+  for (const TControl* other :
+       {static_cast<TControl*>(form->Field), static_cast<TControl*>(form->Slider)}) {
+    FocusByTab(other);
+    ws->PressKey(*form, Key::Enter);
+    ws->PressKey(*form, Key::KeypadEnter);
+    EXPECT_EQ(form->clicks, 0) << other->Name;
+  }
   FocusByTab(form->Go);
   int clicks = 0;
   for (Key key : {Key::Enter, Key::KeypadEnter, Key::Space}) {
@@ -154,6 +197,89 @@ TEST_F(Conformance, EachLabelNamesItsFocusControl) {
   form->Note->SetFocusControl(form->Slider);
   ws->ProcessEvents();
   EXPECT_EQ(ws->NamedBy(*form->Note), form->Slider);
+}
+
+// A hint is the toolkit's own tooltip: its short part, as plain text, shown while the pointer
+// rests on a control with ShowHint, and none without; the window at rest shows no tip.
+TEST_F(Conformance, ShowHintShowsTheShortHintWhileThePointerRests) {
+  EXPECT_EQ(ws->ShownTip(), "");
+  for (int i = 0; i < form->ControlCount(); ++i) {
+    EXPECT_EQ(ws->ToolTip(*form->Controls(i)), "") << form->Controls(i)->Name;
+  }
+  const String shortHint = "62 <b>violated</b>, 5 caught";  // markup stays text
+  form->Box->Hint = shortHint + "|the longer text";
+  ws->ProcessEvents();
+  EXPECT_EQ(ws->ToolTip(*form->Box), "") << "ShowHint is off";
+  ws->RestPointerOn(*form->Box);
+  EXPECT_EQ(ws->ShownTip(), "") << "ShowHint is off";
+
+  form->Box->ShowHint = true;
+  ws->ProcessEvents();
+  EXPECT_EQ(ws->ToolTip(*form->Box), shortHint);
+  ws->RestPointerOn(*form->Box);
+  EXPECT_EQ(ws->ShownTip(), shortHint);
+
+  // A changed hint reaches the toolkit; ShowHint off or an empty hint takes the tip away.
+  form->Box->Hint = "70 violated";
+  ws->ProcessEvents();
+  EXPECT_EQ(ws->ToolTip(*form->Box), "70 violated");
+  ws->RestPointerOn(*form->Box);
+  EXPECT_EQ(ws->ShownTip(), "70 violated");
+  form->Box->ShowHint = false;
+  ws->ProcessEvents();
+  EXPECT_EQ(ws->ToolTip(*form->Box), "");
+  form->Box->ShowHint = true;
+  form->Box->Hint = "";
+  ws->ProcessEvents();
+  EXPECT_EQ(ws->ToolTip(*form->Box), "");
+
+  // Every kind of control takes its hint the same way.
+  for (int i = 0; i < form->ControlCount(); ++i) {
+    TControl* c = form->Controls(i);
+    c->Hint = "Hint of " + c->Name;
+    c->ShowHint = true;
+  }
+  ws->ProcessEvents();
+  for (int i = 0; i < form->ControlCount(); ++i) {
+    const TControl* c = form->Controls(i);
+    EXPECT_EQ(ws->ToolTip(*c), "Hint of " + c->Name) << c->Name;
+  }
+  ws->RestPointerOn(*form->Go);
+  EXPECT_EQ(ws->ShownTip(), "Hint of Go");
+}
+
+// With PositionToolTip a track bar shows its position while the user moves it: for a moment
+// after each key, and while its thumb is held; never for a position set by the program, and
+// never without PositionToolTip.
+TEST_F(Conformance, PositionToolTipShowsThePositionWhileTheUserMovesTheTrackBar) {
+  FocusByTab(form->Slider);
+  ws->PressKey(*form, Key::Left);
+  EXPECT_EQ(form->Slider->Position(), 94);
+  EXPECT_EQ(ws->ShownTip(), "") << "PositionToolTip is ptNone";
+  String held = "not looked at";
+  ws->DragHolding(*form->Slider, 90, [&] { held = ws->ShownTip(); });
+  EXPECT_EQ(held, "");
+
+  form->Slider->PositionToolTip = ptTop;
+  ws->ProcessEvents();
+  EXPECT_EQ(ws->ShownTip(), "");
+  const std::pair<Key, const char*> moves[] = {
+      {Key::Left, "89"}, {Key::PageDown, "91"}, {Key::Home, "0"}, {Key::End, "100"}};
+  for (const auto& [key, shown] : moves) {
+    ws->PressKey(*form, key);
+    EXPECT_EQ(ws->ShownTip(), shown);
+  }
+  EXPECT_TRUE(ws->TipGoes(10000)) << "the tip after a key goes by itself";
+
+  ws->DragHolding(*form->Slider, 30, [&] { held = ws->ShownTip(); });
+  EXPECT_EQ(held, "30");
+  EXPECT_EQ(form->Slider->Position(), 30);
+  EXPECT_TRUE(ws->TipGoes(5000)) << "letting go of the thumb takes the tip away";
+
+  form->Slider->SetPosition(40);
+  ws->ProcessEvents();
+  EXPECT_EQ(ws->ShownTip(), "") << "a position set by the program is not the user's move";
+  EXPECT_EQ(ws->TrackBar(*form->Slider).Position, 40);
 }
 
 TEST_F(Conformance, PaintBoxShowsTheKeptSurfacePixelForPixelAlsoAfterBeingCovered) {

@@ -91,6 +91,22 @@ class WidgetSetAdapter {
   // Another window covers the form and goes away again.
   virtual void CoverAndUncover(const TForm& form) = 0;
 
+  // Hints. The tooltip the toolkit holds for the control, the one it shows when the pointer
+  // rests on it ("" when it has none).
+  virtual String ToolTip(const TControl& control) = 0;
+  // The pointer comes to rest on the control, and stays until the toolkit has shown its
+  // tooltip (or long enough that it would have).
+  virtual void RestPointerOn(const TControl& control) = 0;
+  // The text of the tooltip showing now, a hint's or a track bar's position tip; "" when
+  // none shows.
+  virtual String ShownTip() = 0;
+  // Lets time pass, with the loop running, until no tooltip shows; false when one still
+  // shows after ms milliseconds.
+  virtual bool TipGoes(int ms) = 0;
+  // The user holds the track bar's thumb, drags it to a position, and lets it go after
+  // whileHeld has run.
+  virtual void DragHolding(const TControl& bar, int position, std::function<void()> whileHeld) = 0;
+
   // Arms a look at the next error box: look runs while it is up, then its OK is pressed.
   // Without a box, look never runs.
   virtual void OnNextErrorBox(std::function<void(const ShownBox&)> look) = 0;

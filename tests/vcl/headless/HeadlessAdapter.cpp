@@ -122,6 +122,25 @@ class HeadlessAdapter : public WidgetSetAdapter {
     }
   }
 
+  String ToolTip(const TControl& control) override {
+    return PeerOf<THeadlessPeer>(control).ToolTip;
+  }
+  void RestPointerOn(const TControl& control) override {
+    PeerOf<THeadlessPeer>(control).RestPointer();
+  }
+  String ShownTip() override { return HeadlessTip().Text; }
+  bool TipGoes(int) override {
+    HeadlessTip().TimePassed();
+    return HeadlessTip().Text.empty();
+  }
+  void DragHolding(const TControl& bar, int position, std::function<void()> whileHeld) override {
+    auto& peer = PeerOf<THeadlessTrackBarPeer>(bar);
+    peer.Hold();
+    peer.DragHeld(position);
+    whileHeld();
+    peer.Release();
+  }
+
   void OnNextErrorBox(std::function<void(const ShownBox&)> look) override {
     Headless().LookAtNextBox = [look](const THeadlessMessageBox& box) {
       ShownBox shown;

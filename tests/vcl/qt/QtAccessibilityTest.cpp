@@ -1,8 +1,8 @@
 // What assistive technology meets in the Qt widgetset (offscreen platform), through Qt's
 // accessibility interfaces, which the AT-SPI bridge serves: labels name their controls,
 // the window and the paint box tell what they are, texts and values set by assistive
-// technology reach the controls, Enter clicks the focused button, and the error box is an
-// alert that fits the screen whatever its text.
+// technology reach the controls, and the error box is an alert that fits the screen whatever
+// its text.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -111,30 +111,6 @@ TEST_F(QtFixture, EveryChangeOfATextOrValueReachesTheControl) {
   WidgetFor<QPushButton>(form->Go)->click();
   EXPECT_TRUE(seen.Shown);
   EXPECT_EQ(form->clicks, 1);
-}
-
-TEST_F(QtFixture, EnterOnAFocusedButtonClicksItAsSpaceDoes) {
-  auto* button = WidgetFor<QPushButton>(form->Go);
-  auto* edit = WidgetFor<QLineEdit>(form->Field);
-  auto* slider = WidgetFor<QSlider>(form->Slider);
-  ASSERT_TRUE(button && edit && slider);
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-  button->setFocus();
-  QTest::keyClick(button, Qt::Key_Return);
-  EXPECT_EQ(form->clicks, 1);
-  QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
-  EXPECT_EQ(form->clicks, 2);
-  QTest::keyClick(button, Qt::Key_Space);
-  EXPECT_EQ(form->clicks, 3);
-  // Enter elsewhere clicks nothing: the window has no default button.
-  for (QWidget* w : {static_cast<QWidget*>(edit), static_cast<QWidget*>(slider)}) {
-    w->setFocus();
-    QTest::keyClick(w, Qt::Key_Return);
-    QTest::keyClick(w, Qt::Key_Enter, Qt::KeypadModifier);
-  }
-  EXPECT_EQ(form->clicks, 3);
-  EXPECT_FALSE(button->isDefault());
 }
 
 TEST_F(QtFixture, ErrorBoxIsAnAlertThatFitsTheScreenWhateverTheText) {

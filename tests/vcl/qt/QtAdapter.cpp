@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,8 +12,10 @@
 #include <QSlider>
 #include <QStyle>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include "vcl/conformance/WidgetSetAdapter.h"
@@ -32,6 +36,10 @@ T& As(const TControl& control) {
   return *w;
 }
 TColor FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+// A tooltip's text as it reads on the screen (a hint is given to Qt as rich text).
+String PlainText(const QString& tip) {
+  return QTextDocumentFragment::fromHtml(tip).toPlainText().toStdString();
+}
 
 const TControl* ControlOf(const TForm& form, const QWidget* widget) {
   for (int i = 0; widget && i < form.ControlCount(); ++i) {
@@ -147,6 +155,38 @@ class QtAdapter : public WidgetSetAdapter {
     if (!QTest::qWaitForWindowExposed(&cover)) throw Exception("the cover never showed");
     QCoreApplication::processEvents();
     cover.hide();
+    QCoreApplication::processEvents();
+  }
+
+  String ToolTip(const TControl& control) override { return PlainText(W(control).toolTip()); }
+  // The pointer moves onto the widget's middle and rests: Qt asks the widget for its tooltip.
+  void RestPointerOn(const TControl& control) override {
+    QWidget& w = W(control);
+    Activate(*dynamic_cast<const TForm*>(w.window() == &w ? &control : control.Parent()));
+    const QPoint middle = w.rect().center();
+    QTest::mouseMove(&w, middle);
+    QHelpEvent rest(QEvent::ToolTip, middle, w.mapToGlobal(middle));
+    QApplication::sendEvent(&w, &rest);
+    QCoreApplication::processEvents();
+  }
+  String ShownTip() override {
+    return QToolTip::isVisible() ? PlainText(QToolTip::text()) : String();
+  }
+  bool TipGoes(int ms) override {
+    QElapsedTimer timer;
+    timer.start();
+    while (QToolTip::isVisible() && timer.elapsed() < ms) QTest::qWait(20);
+    return !QToolTip::isVisible();
+  }
+  // As while the thumb is held: Qt's slider reports each step of the drag as the user's.
+  void DragHolding(const TControl& bar, int position, std::function<void()> whileHeld) override {
+    auto& slider = As<QSlider>(bar);
+    Activate(*dynamic_cast<const TForm*>(bar.Parent()));
+    slider.setSliderDown(true);
+    slider.setSliderPosition(position);
+    QCoreApplication::processEvents();
+    whileHeld();
+    slider.setSliderDown(false);
     QCoreApplication::processEvents();
   }
 

@@ -7,7 +7,9 @@
 #include <deque>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "Win32Tooltips.h"
 #include "vcl/conformance/WidgetSetAdapter.h"
 #include "vcl/win32/Win32Controls.h"
 #include "vcl/win32/Win32Text.h"
@@ -75,6 +77,24 @@ RECT WorkAreaOf(HWND window) {
 bool Inside(const RECT& outer, const RECT& inner) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
          inner.bottom <= outer.bottom;
+}
+
+// The text a tooltip control shows while it is up: its current tool's, or a tracking
+// tooltip's one tool's.
+String ShownText(HWND tip) {
+  TTTOOLINFOW info{};
+  info.cbSize = sizeof info;
+  if (SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&info))) {
+    return ToolOf(tip, info).Text;
+  }
+  const std::vector<Tool> tools = ToolsOf(tip);
+  return tools.size() == 1 ? tools[0].Text : String();
+}
+HWND ShownTooltip() {
+  for (HWND tip : Tooltips()) {
+    if (IsWindowVisible(tip)) return tip;
+  }
+  return nullptr;
 }
 
 class Win32Adapter : public WidgetSetAdapter {
@@ -213,6 +233,64 @@ class Win32Adapter : public WidgetSetAdapter {
     UpdateWindow(cover);
     ProcessEvents();
     DestroyWindow(cover);
+  }
+
+  // What the form's tooltip control holds for the control's window.
+  String ToolTip(const TControl& control) override {
+    const HWND w = H(control);
+    for (HWND tip : Tooltips()) {
+      if (GetWindow(tip, GW_OWNER) != GetAncestor(w, GA_ROOT)) continue;
+      for (const Tool& tool : ToolsOf(tip)) {
+        if (tool.Window == w) return tool.Text;
+      }
+    }
+    return {};
+  }
+  // The pointer really moves onto the control's middle and rests there.
+  void RestPointerOn(const TControl& control) override {
+    const HWND w = H(control);
+    RECT r;
+    GetClientRect(w, &r);
+    POINT middle{r.right / 2, r.bottom / 2};
+    ClientToScreen(w, &middle);
+    SetCursorPos(middle.x - 1, middle.y);
+    PumpUntil([] { return false; }, 100);
+    SetCursorPos(middle.x, middle.y);
+    // The tooltip shows after the system's delay (half a second); give a busy machine more.
+    // Without a tooltip of its own, wait as long as a tip would take to show.
+    const String hint = ToolTip(control);
+    PumpUntil(
+        [&hint] {
+          const HWND tip = ShownTooltip();
+          return hint.empty() ? tip != nullptr : tip && ShownText(tip) == hint;
+        },
+        hint.empty() ? 1500 : 10000);
+  }
+  String ShownTip() override {
+    ProcessEvents();
+    const HWND tip = ShownTooltip();
+    return tip ? ShownText(tip) : String();
+  }
+  bool TipGoes(int ms) override {
+    return PumpUntil([] { return ShownTooltip() == nullptr; }, ms);
+  }
+  // The mouse holds the thumb and moves it, as the trackbar sees a drag.
+  void DragHolding(const TControl& bar, int position, std::function<void()> whileHeld) override {
+    const HWND w = H(bar);
+    RECT thumb{};
+    SendMessageW(w, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    const int y = (thumb.top + thumb.bottom) / 2;
+    int x = (thumb.left + thumb.right) / 2;
+    SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    // Steps the pointer until the thumb stands at the position (a pixel is about one unit).
+    for (int step = 0; step < 400; ++step) {
+      const auto at = static_cast<int>(SendMessageW(w, TBM_GETPOS, 0, 0));
+      if (at == position) break;
+      x += at < position ? 1 : -1;
+      SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+    }
+    whileHeld();
+    SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
   }
 
   void OnNextErrorBox(std::function<void(const ShownBox&)> look) override {

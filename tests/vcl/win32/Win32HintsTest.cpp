@@ -1,6 +1,6 @@
-// Hints in the Win32 widgetset, in real windows under Wine: a control's hint registered with
-// its form's tooltip control and shown when the pointer rests on it, and the trackbar's own
-// tooltip showing its position while keys move it.
+// How the Win32 widgetset gives hints, in real windows under Wine (what the user sees of them,
+// the same on every widgetset, is the conformance suite's): one tooltip control per form with
+// one tool per window, and the trackbar's own tooltip beside the thumb on the chosen side.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,73 +8,16 @@
 #include <string>
 #include <thread>
 
-#include "vcl/TestForm.h"
-#include "vcl/win32/Win32Controls.h"
-#include "vcl/win32/Win32Text.h"
-#include "vcl/win32/Win32WidgetSet.h"
+#include "Win32Fixture.h"
+#include "Win32Tooltips.h"
 
 namespace {
-
-// Runs the loop's messages (timers, the tooltips' own) for a while, or until done() holds.
-template <class F>
-bool PumpUntil(F done, int ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
-}
-
-// The tooltip controls owned by a window.
-std::vector<HWND> TooltipsOwnedBy(HWND owner) {
-  struct Found {
-    HWND Owner;
-    std::vector<HWND> Tips;
-  } found{owner, {}};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM data) {
-        auto* f = reinterpret_cast<Found*>(data);
-        wchar_t name[64] = {};
-        GetClassNameW(w, name, 64);
-        if (std::wstring(name) == TOOLTIPS_CLASSW && GetWindow(w, GW_OWNER) == f->Owner) {
-          f->Tips.push_back(w);
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found.Tips;
-}
-
-// A tooltip control's tools, each with the window it stands for and its text.
-struct Tool {
-  UINT Flags;
-  HWND Window;
-  String Text;
-};
-std::vector<Tool> ToolsOf(HWND tip) {
-  std::vector<Tool> tools;
-  const auto count = static_cast<UINT>(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
-  for (UINT i = 0; i < count; ++i) {
-    std::wstring text(1024, L'\0');
-    TTTOOLINFOW info{};
-    info.cbSize = sizeof info;
-    info.lpszText = text.data();
-    SendMessageW(tip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&info));
-    text.resize(text.find(L'\0'));
-    const HWND window = info.uFlags & TTF_IDISHWND ? reinterpret_cast<HWND>(info.uId) : info.hwnd;
-    tools.push_back({info.uFlags, window, Narrow(text)});
-  }
-  return tools;
-}
 
 // The form's tooltip controls for hints: those it owns but a trackbar's own (whose one tool
 // tracks the thumb).
 std::vector<HWND> HintTooltipsOf(HWND form) {
   std::vector<HWND> tips;
-  for (HWND tip : TooltipsOwnedBy(form)) {
+  for (HWND tip : Tooltips(form)) {
     bool tracking = false;
     for (const Tool& t : ToolsOf(tip)) tracking = tracking || (t.Flags & TTF_TRACK);
     if (!tracking) tips.push_back(tip);
@@ -82,21 +25,9 @@ std::vector<HWND> HintTooltipsOf(HWND form) {
   return tips;
 }
 
-struct Win32Hints : ::testing::Test {
-  void SetUp() override {
-    TTestForm::text = kTestDescription;
-    Application->Initialize();
-    Application->CreateForm(form);
-    form->Show();
-    window = ::WindowOf(form);
-    ASSERT_NE(window, nullptr);
-  }
-  TApplication application;
-  TTestForm* form = nullptr;
-  HWND window = nullptr;
-};
+struct Win32Hints : Win32Fixture {};
 
-TEST_F(Win32Hints, HintIsRegisteredWithTheFormsTooltipsAndShowsWhenThePointerRests) {
+TEST_F(Win32Hints, HintsShareOneTooltipControlPerFormWithOneToolPerWindow) {
   HWND box = ::WindowOf(form->Box);
   EXPECT_TRUE(HintTooltipsOf(window).empty()) << "no control has a hint yet";
   form->Box->Hint = "62 violated, 5 of them caught|the longer text";
@@ -109,42 +40,25 @@ TEST_F(Win32Hints, HintIsRegisteredWithTheFormsTooltipsAndShowsWhenThePointerRes
   std::vector<Tool> tools = ToolsOf(tip);
   ASSERT_EQ(tools.size(), 1u);
   EXPECT_EQ(tools[0].Window, box);
+  // The tooltip control watches the window's mouse messages itself.
   EXPECT_EQ(tools[0].Flags & (TTF_IDISHWND | TTF_SUBCLASS), UINT(TTF_IDISHWND | TTF_SUBCLASS));
-  EXPECT_EQ(tools[0].Text, "62 violated, 5 of them caught");
-  EXPECT_FALSE(IsWindowVisible(tip));
-
-  // The pointer resting on the box brings the tip up.
-  POINT centre{15, 10};
-  ClientToScreen(box, &centre);
-  SetCursorPos(centre.x - 1, centre.y);
-  PumpUntil([] { return false; }, 100);
-  SetCursorPos(centre.x, centre.y);
-  EXPECT_TRUE(PumpUntil([tip] { return IsWindowVisible(tip) != FALSE; }, 10000));
-
-  form->Box->Hint = "70 violated";
-  tools = ToolsOf(tip);
-  ASSERT_EQ(tools.size(), 1u);
-  EXPECT_EQ(tools[0].Text, "70 violated");
   form->Box->ShowHint = false;
   EXPECT_TRUE(ToolsOf(tip).empty());
-  EXPECT_TRUE(PumpUntil([tip] { return !IsWindowVisible(tip); }, 10000));
-  SetCursorPos(0, 0);
 
-  // Every kind of control takes its hint the same way, each its own tool.
+  // Every control its own tool of the same tooltip control.
   for (int i = 0; i < form->ControlCount(); ++i) {
     TControl* c = form->Controls(i);
     c->Hint = "Hint of " + c->Name;
     c->ShowHint = true;
   }
+  EXPECT_EQ(HintTooltipsOf(window), tips);
   tools = ToolsOf(tip);
   ASSERT_EQ(tools.size(), static_cast<std::size_t>(form->ControlCount()));
   for (int i = 0; i < form->ControlCount(); ++i) {
-    const TControl* c = form->Controls(i);
-    const HWND w = ::WindowOf(c);
-    const auto tool =
-        std::find_if(tools.begin(), tools.end(), [w](const Tool& t) { return t.Window == w; });
-    ASSERT_NE(tool, tools.end()) << c->Name;
-    EXPECT_EQ(tool->Text, "Hint of " + c->Name);
+    const HWND w = ::WindowOf(form->Controls(i));
+    EXPECT_EQ(
+        std::count_if(tools.begin(), tools.end(), [w](const Tool& t) { return t.Window == w; }), 1)
+        << form->Controls(i)->Name;
   }
   // A control that goes leaves the tooltip control.
   delete form->Go;
@@ -152,7 +66,7 @@ TEST_F(Win32Hints, HintIsRegisteredWithTheFormsTooltipsAndShowsWhenThePointerRes
   EXPECT_EQ(ToolsOf(tip).size(), static_cast<std::size_t>(form->ControlCount()));
 }
 
-TEST_F(Win32Hints, TrackbarsOwnTooltipShowsItsPositionWhileKeysMoveIt) {
+TEST_F(Win32Hints, TrackbarsOwnTooltipStandsBesideTheThumbOnTheChosenSide) {
   HWND slider = ::WindowOf(form->Slider);
   EXPECT_TRUE(GetWindowLongPtrW(slider, GWL_STYLE) & TBS_TOOLTIPS);
   // Detached while PositionToolTip is ptNone: the trackbar shows no tip, even for a drag.
@@ -175,9 +89,6 @@ TEST_F(Win32Hints, TrackbarsOwnTooltipShowsItsPositionWhileKeysMoveIt) {
     SendMessageW(slider, WM_KEYDOWN, m.key, 0);
     SendMessageW(slider, WM_KEYUP, m.key, 0);
     EXPECT_TRUE(IsWindowVisible(tip)) << m.shown;
-    const std::vector<Tool> tools = ToolsOf(tip);
-    ASSERT_EQ(tools.size(), 1u);
-    EXPECT_EQ(tools[0].Text, m.shown);
     RECT bar, shown;
     GetWindowRect(slider, &bar);
     GetWindowRect(tip, &shown);
@@ -201,9 +112,7 @@ TEST_F(Win32Hints, TrackbarsOwnTooltipShowsItsPositionWhileKeysMoveIt) {
   EXPECT_GE(shown.top, bar.bottom);
   EXPECT_TRUE(PumpUntil([tip] { return !IsWindowVisible(tip); }, 10000));
 
-  // A position set by the program is not the user's move; and ptNone takes the tip away.
-  form->Slider->SetPosition(40);
-  EXPECT_FALSE(IsWindowVisible(tip));
+  // ptNone detaches the tip again.
   form->Slider->PositionToolTip = ptNone;
   EXPECT_EQ(SendMessageW(slider, TBM_GETTOOLTIPS, 0, 0), 0);
   SendMessageW(slider, WM_KEYDOWN, VK_LEFT, 0);

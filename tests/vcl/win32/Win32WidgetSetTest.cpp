@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vcl/TestForm.h"
-#include "vcl/win32/Win32Controls.h"
-#include "vcl/win32/Win32WidgetSet.h"
+#include "Win32Fixture.h"
 
 namespace {
 
@@ -36,27 +34,6 @@ void SetControlKey(bool down) {
   keys[VK_CONTROL] = down ? 0x80 : 0;
   SetKeyboardState(keys);
 }
-
-struct Win32Fixture : ::testing::Test {
-  void SetUp() override {
-    TTestForm::text = kTestDescription;
-    Application->Initialize();
-    Application->CreateForm(form);
-    form->Show();
-    window = ::WindowOf(form);
-    ASSERT_NE(window, nullptr);
-  }
-
-  HWND WindowOf(const TControl* control) {
-    HWND w = ::WindowOf(control);
-    EXPECT_NE(w, nullptr) << control->Name;
-    return w;
-  }
-
-  TApplication application;
-  TTestForm* form = nullptr;
-  HWND window = nullptr;
-};
 
 TEST_F(Win32Fixture, PeersAreTheSystemsOwnControls) {
   EXPECT_TRUE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);

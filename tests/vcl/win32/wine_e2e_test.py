@@ -19,7 +19,8 @@ sys.dont_write_bytecode = True  # no compiled copy of the module below in the so
 # (tests/app/e2e_test.py): the same window, so the same places, oracles and tools.
 import e2e_test as linux  # noqa: E402
 from desktop import (CAUGHT_FIELD, CELL, MAIN_TITLE, RESET, RESET_PROB, RUN,  # noqa: E402
-                     WINDOW_COLOUR, WORKED_PROB, WORKED_STATUS, Display,
+                     WINDOW_COLOUR, WORKED_PROB, WORKED_STATUS, Display, OnDisplay,
+                     imported_dlls,
                      assert_board_survives_cover_and_hide, assert_worked_period, cell_point,
                      eventually, red, worked_board)
 
@@ -134,22 +135,17 @@ class WineProgram(linux.Program):
         self.focus()
 
 
-class WineEndToEnd(unittest.TestCase):
+class WineEndToEnd(OnDisplay, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         set_dpi(96)  # in case an interrupted run left the prefix scaled
-        cls.display = Display()
+        super().setUpClass()
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.close()
-
-    def setUp(self):
-        self.program = WineProgram(self.display)
-        self.program.wait_until_shown()
-
-    def tearDown(self):
-        self.program.kill()
+    @staticmethod
+    def launch(display):
+        program = WineProgram(display)
+        program.wait_until_shown()
+        return program
 
     def shoot(self, name, window=None):
         if os.environ.get("E2E_SHOTS"):
@@ -392,10 +388,7 @@ class Executable(unittest.TestCase):
     """One file that runs on any Windows: a GUI program that needs no DLL beside it."""
 
     def test_imports_only_dlls_that_every_windows_has(self):
-        headers = subprocess.run([OBJDUMP, "-p", EXE], check=True, capture_output=True,
-                                 text=True).stdout
-        dlls = {line.split(":")[1].strip().lower() for line in headers.splitlines()
-                if "DLL Name:" in line}
+        dlls, headers = imported_dlls(OBJDUMP, EXE)
         self.assertTrue(dlls, "no imports found")
         self.assertLessEqual(dlls, {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll",
                                     "msvcrt.dll", "advapi32.dll", "shell32.dll"})
