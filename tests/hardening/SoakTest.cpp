@@ -117,6 +117,18 @@ void ExpectNoLeaks() {
 #endif
 }
 
+// Flat memory: the resident set grew by no more than a few pages. Not in the sanitizer
+// build, whose allocator keeps every freed block in quarantine (up to 256 MB) to catch a use
+// after free, so that any block freed and allocated again on each click shows as growth
+// there; LeakSanitizer checks that build instead, and the plain build checks the resident set.
+void ExpectFlat(const ResidentWatch& resident) {
+#ifndef DETERRENCE_LSAN
+  EXPECT_LE(resident.GrowthPages(), ResidentWatch::TolerancePages);
+#else
+  (void)resident;
+#endif
+}
+
 using Soak = ProgramFixture;
 
 TEST_F(Soak, AMillionPeriodsKeepTheRulesTheDrawsAndTheMemory) {
@@ -137,7 +149,7 @@ TEST_F(Soak, AMillionPeriodsKeepTheRulesTheDrawsAndTheMemory) {
       << "every period takes exactly 100 draws";
   ASSERT_TRUE(resident.Started());
   RecordProperty("resident_growth_pages", static_cast<int>(resident.GrowthPages()));
-  EXPECT_LE(resident.GrowthPages(), ResidentWatch::TolerancePages);
+  ExpectFlat(resident);
   ExpectNoLeaks();
 }
 
@@ -187,7 +199,7 @@ TEST_F(Soak, TenThousandRunClicksPaintWhatTheModelSaysWithFlatMemory) {
   EXPECT_TRUE(SamePicture(Form1->PaintBox1->Surface(), Painted(reference)));
   ASSERT_TRUE(resident.Started());
   RecordProperty("resident_growth_pages", static_cast<int>(resident.GrowthPages()));
-  EXPECT_LE(resident.GrowthPages(), ResidentWatch::TolerancePages);
+  ExpectFlat(resident);
   ExpectNoLeaks();
 }
 
