@@ -1,6 +1,7 @@
 // The program's entry point: create the main window and run until it is closed.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "ui/Unit1.h"
 #include "vcl/Forms.h"
@@ -29,12 +30,15 @@ int main(int argc, char** argv) {
     std::printf("Deterrence %s\n", DETERRENCE_VERSION);
     return 0;
   }
-  // Owns the program's life: on every way out of main the forms and the toolkit go with it.
-  TApplication application;
+  // Owns the program's life: on every way out of main the forms and the toolkit go with it,
+  // except where the loop goes on after main has returned (the browser's page): Run comes
+  // back unterminated, and the application stays for as long as the page.
+  auto application = std::make_unique<TApplication>();
   try {
     Application->Initialize();
     Application->CreateForm(Form1);
     Application->Run();
+    if (!Application->Terminated()) application.release();
   } catch (const Exception& exception) {
     Application->ShowException(&exception);
     return 1;  // the program did not run as it should: say so to whoever started it

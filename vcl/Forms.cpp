@@ -131,7 +131,7 @@ void TApplication::Initialize() {
 }
 
 void TApplication::Run() {
-  if (MainForm) WidgetSet().RunLoop(*MainForm);
+  terminated_ = !MainForm || WidgetSet().RunLoop(*MainForm);
 }
 
 void TApplication::Terminate() {

@@ -90,9 +90,12 @@ class TApplication : public TComponent {
     form = created.release();
     if (!MainForm) MainForm = form;
   }
-  // Shows the main form and runs the event loop until it closes.
+  // Shows the main form and runs the event loop until it closes. In the browser it returns
+  // at once, with Terminated false, and the page's loop goes on after main has returned.
   void Run();
   void Terminate();
+  // Run has come back because the loop has ended.
+  bool Terminated() const { return terminated_; }
 
   // Shows the exception being handled (call it from a catch block) and carries on.
   void HandleException(TObject* Sender);
@@ -110,6 +113,7 @@ class TApplication : public TComponent {
  private:
   std::unique_ptr<TWidgetSet> widgetSet_;
   bool initialized_ = false;
+  bool terminated_ = false;
 };
 
 // The application object main has made, or nullptr outside its life.

@@ -41,8 +41,10 @@ class TWidgetSet {
   virtual String ExecutableFileName() const = 0;
   // A peer for the control, created under its parent's peer (which exists already).
   virtual std::unique_ptr<TControlPeer> CreatePeer(TControl& control) = 0;
-  // Shows the form and dispatches events until it is closed.
-  virtual void RunLoop(TForm& mainForm) = 0;
+  // Shows the form and dispatches events until it is closed; true then. False where the
+  // platform goes on dispatching them after this has returned (the browser, whose loop runs
+  // once main has returned).
+  virtual bool RunLoop(TForm& mainForm) = 0;
   // Ends a running loop.
   virtual void Terminate() = 0;
   // The modal error box: message.Shown under the caption, an error icon and one OK button.

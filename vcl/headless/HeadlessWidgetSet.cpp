@@ -8,7 +8,7 @@ std::unique_ptr<TControlPeer> THeadlessWidgetSet::CreatePeer(TControl& control) 
   return MakeHeadlessPeer(control);
 }
 
-void THeadlessWidgetSet::RunLoop(TForm& mainForm) {
+bool THeadlessWidgetSet::RunLoop(TForm& mainForm) {
   mainForm.Show();
   terminated_ = false;
   while (!terminated_ && !queue_.empty()) {
@@ -16,6 +16,7 @@ void THeadlessWidgetSet::RunLoop(TForm& mainForm) {
     queue_.pop_front();
     SafeCall(&mainForm, action);
   }
+  return true;
 }
 
 void THeadlessWidgetSet::ShowErrorBox(const TBoxMessage& message, const String& caption) {

@@ -19,7 +19,7 @@ class THeadlessWidgetSet : public TWidgetSet {
   std::unique_ptr<TControlPeer> CreatePeer(TControl& control) override;
   // Runs the posted actions in order, each as the toolkit would deliver an event, until
   // none is left or the loop is ended.
-  void RunLoop(TForm& mainForm) override;
+  bool RunLoop(TForm& mainForm) override;
   void Terminate() override { terminated_ = true; }
   void ShowErrorBox(const TBoxMessage& message, const String& caption) override;
 

@@ -83,10 +83,11 @@ std::unique_ptr<TControlPeer> TQtWidgetSet::CreatePeer(TControl& control) {
   return MakeQtPeer(control);
 }
 
-void TQtWidgetSet::RunLoop(TForm& mainForm) {
+bool TQtWidgetSet::RunLoop(TForm& mainForm) {
   mainForm.Show();
   TQtWindowWatch watch(*WidgetOf(&mainForm), [&mainForm] { mainForm.Close(); });
   app_->exec();
+  return true;
 }
 
 void TQtWidgetSet::Terminate() {

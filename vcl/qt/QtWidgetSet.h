@@ -16,7 +16,7 @@ class TQtWidgetSet : public TWidgetSet {
   void Initialize() override;
   String ExecutableFileName() const override;
   std::unique_ptr<TControlPeer> CreatePeer(TControl& control) override;
-  void RunLoop(TForm& mainForm) override;
+  bool RunLoop(TForm& mainForm) override;
   void Terminate() override;
   void ShowErrorBox(const TBoxMessage& message, const String& caption) override;
 

@@ -81,14 +81,13 @@ std::unique_ptr<TControlPeer> TWebWidgetSet::CreatePeer(TControl& control) {
   return MakeWebPeer(control);
 }
 
-// The browser runs the loop: main must not go on and destroy the application. Leaving with
-// a live runtime unwinds nothing: main's objects, the application among them, stay where
-// they are on a stack that is not given back, and every later event calls into them.
-// (Only a program built with Asyncify can wait for Terminate instead, and return.)
-void TWebWidgetSet::RunLoop(TForm& mainForm) {
+// The browser runs the loop, once main has returned to it; main keeps the application for
+// the page's life when Run comes back unterminated. (Unwinding main's stack instead, as
+// emscripten_exit_with_live_runtime does, would run its destructors and catch blocks under
+// WebAssembly's exceptions.) Only a program built with Asyncify can wait here for Terminate.
+bool TWebWidgetSet::RunLoop(TForm& mainForm) {
   mainForm.Show();
-  if (WebWaitForTerminate()) return;
-  emscripten_exit_with_live_runtime();
+  return WebWaitForTerminate() != 0;
 }
 
 void TWebWidgetSet::Terminate() { WebEndLoop(); }

@@ -10,8 +10,8 @@ class TWebWidgetSet : public TWidgetSet {
   String ExecutableFileName() const override;
   std::unique_ptr<TControlPeer> CreatePeer(TControl& control) override;
   // Shows the form and hands the page back to the browser, which delivers its events from
-  // then on: on the page this never returns (see the definition).
-  void RunLoop(TForm& mainForm) override;
+  // then on, after main has returned: false at once (see the definition).
+  bool RunLoop(TForm& mainForm) override;
   // The page has no loop to leave (the form has already been hidden by its Close); a wait in
   // RunLoop ends.
   void Terminate() override;

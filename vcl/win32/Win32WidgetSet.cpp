@@ -61,7 +61,7 @@ std::unique_ptr<TControlPeer> TWin32WidgetSet::CreatePeer(TControl& control) {
   return MakeWin32Peer(control);
 }
 
-void TWin32WidgetSet::RunLoop(TForm& mainForm) {
+bool TWin32WidgetSet::RunLoop(TForm& mainForm) {
   mainForm.Show();
   running_ = true;
   MSG message;
@@ -74,6 +74,7 @@ void TWin32WidgetSet::RunLoop(TForm& mainForm) {
     DispatchMessageW(&message);
   }
   running_ = false;
+  return true;
 }
 
 void TWin32WidgetSet::Terminate() {

@@ -29,7 +29,7 @@ class TWin32WidgetSet : public TWidgetSet {
   // with the keys the dialog manager would mishandle taken first: Enter on a focused button
   // clicks it, Ctrl+A in an edit selects all, and Enter or Escape press a form's Default or
   // Cancel button.
-  void RunLoop(TForm& mainForm) override;
+  bool RunLoop(TForm& mainForm) override;
   void Terminate() override;
   // MessageBoxW with the error icon and OK, owned by the main form's window when it has one.
   void ShowErrorBox(const TBoxMessage& message, const String& caption) override;

@@ -374,12 +374,14 @@ TEST_F(Conformance, TerminateEndsTheLoop) {
   Application->Run();  // returns: a loop that went on would never end the test
   EXPECT_TRUE(ran);
   EXPECT_EQ(form->clicks, 0);
+  EXPECT_TRUE(Application->Terminated());  // main lets the application go
 }
 
 TEST_F(Conformance, ClosingTheMainFormEndsTheLoop) {
   ws->Post([&] { ws->Click(*form->Go); });
   ws->Post([&] { form->Close(); });
   Application->Run();
+  EXPECT_TRUE(Application->Terminated());
   EXPECT_EQ(form->clicks, 1);
   EXPECT_FALSE(form->Visible());
   EXPECT_FALSE(ws->Visible(*form));
