@@ -61,11 +61,18 @@ const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[(s.le
 const quartiles = (xs) => { const s = [...xs].sort((a, b) => a - b);
   return [s[Math.floor((s.length - 1) / 4)], s[Math.ceil(3 * (s.length - 1) / 4)]]; };
 
+// A new browser context makes headless chromium start the renderers of its own pages (the
+// omnibox popup's), which take the processor for about a second here. A user's browser has
+// done that long before they open a page, so each page is opened once the browser has
+// settled.
+const settle = () => new Promise((done) => setTimeout(done, 2000));
+
 async function measure(browser, url) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport({ width: 800, height: 600 });
   await page.evaluateOnNewDocument(harness);
+  await settle();
   await page.goto(url);
   await page.waitForFunction(() => window.__bench.load !== null);
   const load = await page.evaluate(() => window.__bench.load);
