@@ -308,6 +308,21 @@ describe("start-up", () => {
     await broken.close();
   });
 
+  test("a browser that cannot compile the program says so on the page", async () => {
+    // A context of its own: the service worker of the earlier visits would fetch the file.
+    const context = await chromium.browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setRequestInterception(true);
+    page.on("request", (request) => request.url().endsWith(".wasm")
+      ? request.respond({ status: 200, contentType: "application/wasm", body: "not a module" })
+      : request.continue());
+    await page.goto(server.url);
+    const line = await page.waitForSelector("#no-program");
+    assert.match(await line.evaluate((e) => e.textContent), /could not start: it needs a browser/);
+    assert.equal(await page.$$eval(".vcl-form, dialog", (e) => e.length), 0);
+    await context.close();
+  });
+
   test("outside a browser the program says so in one line and exits 1", () => {
     const run = spawnSync(process.execPath, ["--no-experimental-fetch", join(pageFolder, "Deterrence.js")],
       { encoding: "utf8" });
