@@ -1,26 +1,35 @@
 // Reading deterrence-batch's command line.
 #include "Options.h"
 
+#include <set>
+
+#include "IntegerText.h"
 #include "vcl/SysUtils.h"
 
 namespace {
 
-std::int32_t WholeNumber(const std::string& option, const std::string& text) {
-  try {
-    return StrToInt(text);
-  } catch (const EConvertError&) {
-    throw TOptionError(option + " '" + text + "': not a whole number");
-  }
+[[noreturn]] void OutOfRange(const std::string& option, const std::string& text,
+                             std::int64_t least, std::int64_t most) {
+  throw TOptionError(option + " '" + text + "': must be from " + std::to_string(least) + " to " +
+                     std::to_string(most));
 }
 
-std::int32_t AtLeast(const std::string& option, const std::string& text, std::int32_t least,
+// A number from least to most; text of a whole number beyond 32 bits is out of range too.
+std::int32_t InRange(const std::string& option, const std::string& text, std::int32_t least,
                      std::int32_t most) {
-  const std::int32_t value = WholeNumber(option, text);
-  if (value < least || value > most) {
-    throw TOptionError(option + " '" + text + "': must be from " + std::to_string(least) + " to " +
-                       std::to_string(most));
+  std::int32_t value = 0;
+  try {
+    value = StrToInt(text);
+  } catch (const EConvertError&) {
+    if (IsIntegerText(text)) OutOfRange(option, text, least, most);
+    throw TOptionError(option + " '" + text + "': not a whole number");
   }
+  if (value < least || value > most) OutOfRange(option, text, least, most);
   return value;
+}
+
+std::int32_t WholeNumber(const std::string& option, const std::string& text) {
+  return InRange(option, text, INT32_MIN, INT32_MAX);
 }
 
 // "K/N" with 0 <= K < N.
@@ -68,6 +77,7 @@ void CheckSweepSize(const TBatchOptions& o, const std::vector<std::string>& give
 TBatchOptions ParseOptions(const std::vector<std::string>& args) {
   TBatchOptions o;
   std::vector<std::string> given;  // option, value pairs as read, for messages
+  std::set<std::string> seen;      // the options with a value read so far
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string option = args[i];
     std::optional<std::string> inlineValue;
@@ -101,6 +111,10 @@ TBatchOptions ParseOptions(const std::vector<std::string>& args) {
       continue;
     }
     const auto value = [&]() -> std::string {
+      // Each of these takes one value: a second one would silently win over the first.
+      if (!seen.insert(option == "-o" ? "--output" : option).second) {
+        throw TOptionError(option + ": given more than once");
+      }
       if (inlineValue) return *inlineValue;
       if (i + 1 >= args.size()) throw TOptionError(option + ": needs a value");
       return args[++i];
@@ -116,21 +130,25 @@ TBatchOptions ParseOptions(const std::vector<std::string>& args) {
       *list = ParseValueList(option, text);
       given.insert(given.end(), {option, text});
     } else if (option == "--periods") {
-      o.Periods = AtLeast(option, value(), 0, MaxPeriods);
+      o.Periods = InRange(option, value(), 0, MaxPeriods);
     } else if (option == "--repeats") {
       const std::string text = value();
-      o.Repeats = AtLeast(option, text, 0, INT32_MAX);
+      o.Repeats = InRange(option, text, 0, INT32_MAX);
       given.insert(given.end(), {option, text});
     } else if (option == "--seed") {
       o.Seed = static_cast<std::uint32_t>(WholeNumber(option, value()));
     } else if (option == "--threads") {
-      o.Threads = AtLeast(option, value(), 1, MaxThreads);
+      o.Threads = InRange(option, value(), 1, MaxThreads);
     } else if (option == "--shard") {
       ReadShard(value(), o);
     } else if (option == "--output" || option == "-o" || option == "--plot") {
       const std::string text = value();
       if (text.empty()) throw TOptionError(option + " '': needs a file name");
-      (option == "--plot" ? o.Plot : o.Output) = text;
+      if (option == "--plot") {
+        o.Plot = text;
+      } else {
+        o.Output = text == "-" ? std::string() : text;  // "-": standard output
+      }
     } else if (option.rfind("-", 0) == 0 && option.size() > 1) {
       throw TOptionError(option + ": unknown option (see --help)");
     } else {
@@ -145,6 +163,9 @@ TBatchOptions ParseOptions(const std::vector<std::string>& args) {
   }
   if (!o.Output.empty() && o.Output == o.Plot) {
     throw TOptionError("--plot '" + o.Plot + "': the same file as --output");
+  }
+  if (o.Output.empty() && o.Plot == "-") {
+    throw TOptionError("--plot '-': standard output already takes the CSV (give --output FILE)");
   }
   CheckSweepSize(o, given);
   return o;

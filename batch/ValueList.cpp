@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "IntegerText.h"
 #include "OptionError.h"
 #include "vcl/SysUtils.h"
 
@@ -29,6 +30,10 @@ std::int32_t Number(const std::string& option, const std::string& whole, const s
   try {
     return StrToInt(item);
   } catch (const EConvertError&) {
+    if (IsIntegerText(item)) {
+      throw TOptionError(option + " '" + whole + "': '" + item +
+                         "' must be from -2147483648 to 2147483647");
+    }
     throw TOptionError(option + " '" + whole + "': '" + item + "' is not a whole number");
   }
 }

@@ -59,6 +59,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(options.ShardIndex < options.ShardCount, "shard index below the count");
   Check(options.Threads >= 0 && options.Threads <= MaxThreads, "threads within bounds");
   Check(!(options.Aggregate && options.Cells), "not both --aggregate and --cells");
+  Check(options.Output != "-", "'-' for --output is read as standard output");
+  Check(!(options.Output.empty() && options.Plot == "-"), "one output on standard output");
+  // An option with a value given again is refused, whatever was accepted the first time.
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] == "--periods" || args[i] == "--output" || args[i] == "--seed") {
+      std::vector<std::string> twice = args;
+      twice.insert(twice.end(), {args[i], args[i + 1]});
+      try {
+        ParseOptions(twice);
+        Broken("a repeated option was accepted");
+      } catch (const TOptionError&) {
+      }
+      break;
+    }
+  }
 
   const TSweep sweep(options);
   Check(sweep.Runs() <= MaxRuns, "the sweep can be indexed");

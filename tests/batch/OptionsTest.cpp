@@ -53,6 +53,27 @@ TEST(BatchOptions, ValuesListsAndRangesAreReadAsTheWindowReadsNumbers) {
   }
 }
 
+TEST(BatchOptions, ADashIsStandardOutput) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string output, plot;
+  };
+  const Case cases[] = {
+      {{"-o", "-"}, "", ""},
+      {{"--output=-"}, "", ""},
+      {{"-o", "./-"}, "./-", ""},  // a file named "-" is still reachable
+      {{"-o", "a.csv", "--plot", "-"}, "a.csv", "-"},
+      {{"--output", "-", "--plot", "b.svg"}, "", "b.svg"},
+  };
+  for (const Case& c : cases) {
+    const TBatchOptions o = ParseOptions(c.args);
+    EXPECT_EQ(o.Output, c.output) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(o.Plot, c.plot) << c.args[0] << " " << c.args[1];
+  }
+  // Options without a value may be repeated: saying a flag twice means the same.
+  EXPECT_TRUE(ParseOptions({"--aggregate", "--aggregate"}).Aggregate);
+}
+
 TEST(BatchOptions, BadInputIsOneMessageNamingTheOptionAndTheText) {
   struct Case {
     std::vector<std::string> args;
@@ -66,7 +87,10 @@ TEST(BatchOptions, BadInputIsOneMessageNamingTheOptionAndTheText) {
       {{"--officers", "five"}, "--officers 'five': 'five' is not a whole number"},
       {{"--min", "5,x"}, "--min '5,x': 'x' is not a whole number"},
       {{"--max", "1.5"}, "--max '1.5': '1.5' is not a whole number"},
-      {{"--max", "99999999999"}, "--max '99999999999': '99999999999' is not a whole number"},
+      {{"--max", "99999999999"},
+       "--max '99999999999': '99999999999' must be from -2147483648 to 2147483647"},
+      {{"--officers", "1:$100000000"}, "'$100000000' must be from -2147483648 to 2147483647"},
+      {{"--max", "9x"}, "--max '9x': '9x' is not a whole number"},
       {{"--officers", ""}, "--officers '': an empty item"},
       {{"--officers", "5,,6"}, "--officers '5,,6': an empty item"},
       {{"--officers", "5,"}, "--officers '5,': an empty item"},
@@ -78,6 +102,25 @@ TEST(BatchOptions, BadInputIsOneMessageNamingTheOptionAndTheText) {
       {{"--periods", "-1"}, "--periods '-1': must be from 0 to 1000000"},
       {{"--periods", "1000001"}, "--periods '1000001': must be from 0 to 1000000"},
       {{"--periods", "ten"}, "--periods 'ten': not a whole number"},
+      // Numbers beyond 32 bits are out of range, not "not a number".
+      {{"--periods", "99999999999"}, "--periods '99999999999': must be from 0 to 1000000"},
+      {{"--periods", "-99999999999"}, "--periods '-99999999999': must be from 0 to 1000000"},
+      {{"--repeats", "0x1FFFFFFFF"}, "--repeats '0x1FFFFFFFF': must be from 0 to 2147483647"},
+      {{"--threads", "5000000000"}, "--threads '5000000000': must be from 1 to 1024"},
+      {{"--seed", "4294967296"}, "--seed '4294967296': must be from -2147483648 to 2147483647"},
+      {{"--shard", "1/99999999999"}, "--shard '99999999999': must be from"},
+      {{"--threads", "- 5"}, "--threads '- 5': not a whole number"},
+      // An option that takes one value, given twice, under either of its names.
+      {{"--periods", "5", "--periods", "6"}, "--periods: given more than once"},
+      {{"--periods=5", "--periods=5"}, "--periods: given more than once"},
+      {{"-o", "a.csv", "--output", "b.csv"}, "--output: given more than once"},
+      {{"--output", "a.csv", "-o", "a.csv"}, "-o: given more than once"},
+      {{"--officers", "1", "--officers", "2"}, "--officers: given more than once"},
+      {{"--seed", "1", "--seed", "1"}, "--seed: given more than once"},
+      {{"--shard", "0/2", "--shard", "1/2"}, "--shard: given more than once"},
+      {{"--plot", "a.svg", "--plot", "b.svg"}, "--plot: given more than once"},
+      {{"--plot", "-"}, "--plot '-': standard output already takes the CSV"},
+      {{"--plot", "-", "-o", "-"}, "--plot '-': standard output already takes the CSV"},
       {{"--repeats", "-5"}, "--repeats '-5': must be from 0"},
       {{"--seed", "seed"}, "--seed 'seed': not a whole number"},
       {{"--threads", "0"}, "--threads '0': must be from 1 to 1024"},
