@@ -9,9 +9,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include "ByteCount.h"
+
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -35,20 +38,49 @@ int ProcessId() {
 
 constexpr std::size_t kBufferSize = 1 << 20;
 
+namespace fs = std::filesystem;
+
+// The file a path names once its symbolic links are followed, a link to a missing file
+// included (writing through it creates the target). Empty for a loop of links.
+fs::path WriteTarget(fs::path path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+    const fs::path link = fs::read_symlink(path, ec);
+    if (ec) return path;  // opening it then reports the fault
+    path = link.is_absolute() ? link : path.parent_path() / link;
+  }
+  return {};
+}
+
+bool MayWrite(const std::string& path) {
+#ifdef _WIN32
+  return _access(path.c_str(), 2) == 0;
+#else
+  return ::access(path.c_str(), W_OK) == 0;
+#endif
+}
+
 }  // namespace
 
 TOutputFile::TOutputFile(std::string option, std::string path)
     : option_(std::move(option)), path_(std::move(path)) {
-  if (path_.empty()) {
+  if (path_.empty() || path_ == "-") {
+    name_ = "standard output";
     file_ = stdout;
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as on every other system
 #endif
   } else {
-    namespace fs = std::filesystem;
+    name_ = option_ + " '" + path_ + "'";
+    const fs::path target = WriteTarget(path_);
+    if (target.empty()) Fail("cannot follow its symbolic links", ELOOP);
+    path_ = target.string();
     std::error_code ec;
     const fs::file_status status = fs::status(path_, ec);
     if (fs::is_directory(status)) Fail("is a directory", 0);
+    // Replacing a file by renaming needs only the folder's permission: ask for the file's.
+    if (fs::exists(status) && !MayWrite(path_)) Fail("cannot write", errno);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
       file_ = std::fopen(path_.c_str(), "wb");
       if (!file_) Fail("cannot open", errno);
@@ -61,6 +93,17 @@ TOutputFile::TOutputFile(std::string option, std::string path)
         temporary_.clear();
         Fail("cannot create a file beside it", error);
       }
+#ifndef _WIN32
+      // The new content takes the place of the old under the same permissions.
+      struct stat old {};
+      if (fs::exists(status) && ::stat(path_.c_str(), &old) == 0 &&
+          ::fchmod(fd, old.st_mode & 07777) != 0) {
+        const int error = errno;
+        ::close(fd);
+        Discard();
+        Fail("cannot keep its permissions", error);
+      }
+#endif
       file_ = fdopen(fd, "wb");
       if (!file_) {
         const int error = errno;
@@ -81,6 +124,33 @@ void TOutputFile::Write(std::string_view bytes) {
     const int error = errno;
     Discard();
     Fail("cannot write", error);
+  }
+  written_ += bytes.size();
+}
+
+std::optional<std::uint64_t> TOutputFile::FreeSpace() const {
+  if (!temporary_.empty()) {
+    std::error_code ec;
+    const fs::space_info space = fs::space(temporary_, ec);
+    if (ec) return std::nullopt;
+    return space.available;
+  }
+#ifndef _WIN32
+  struct stat status {};
+  struct statvfs system {};
+  if (file_ == stdout && ::fstat(fileno(stdout), &status) == 0 && S_ISREG(status.st_mode) &&
+      ::fstatvfs(fileno(stdout), &system) == 0) {
+    return std::uint64_t{system.f_bavail} * system.f_frsize;
+  }
+#endif
+  return std::nullopt;
+}
+
+void TOutputFile::Reserve(std::uint64_t bytes) const {
+  const std::optional<std::uint64_t> free = FreeSpace();
+  if (free && bytes > *free) {
+    throw TOutputError(name_ + ": the output would take about " + FormatBytes(bytes) +
+                       ", more than the " + FormatBytes(*free) + " free there");
   }
 }
 
@@ -103,8 +173,7 @@ void TOutputFile::Commit() {
     std::filesystem::rename(temporary_, path_, ec);
     if (ec) {
       Discard();
-      throw TOutputError(option_ + " '" + path_ +
-                         "': cannot rename the finished file onto it: " + ec.message());
+      throw TOutputError(name_ + ": cannot rename the finished file onto it: " + ec.message());
     }
     temporary_.clear();
   }
@@ -122,7 +191,7 @@ void TOutputFile::Discard() {
 }
 
 void TOutputFile::Fail(const std::string& what, int error) {
-  std::string message = option_ + " '" + path_ + "': " + what;
+  std::string message = name_ + ": " + what;
   if (error != 0) message += std::string(": ") + std::strerror(error);
   throw TOutputError(message);
 }

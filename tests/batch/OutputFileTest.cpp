@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "batch/ByteCount.h"
 #include "batch/OutputFile.h"
 
 #ifndef _WIN32
@@ -113,6 +114,118 @@ TEST_F(BatchOutput, ANamedPipeIsWrittenInPlace) {
   EXPECT_EQ(received, "through the pipe\n");
   EXPECT_TRUE(fs::is_fifo(pipe));
   EXPECT_EQ(Names(), std::vector<std::string>{"pipe"});
+}
+
+// A symbolic link stays a link and its target takes the content; a replaced file keeps its
+// permissions; a new file gets the usual ones.
+TEST_F(BatchOutput, FileRules) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link -> target, made first
+    std::string existing;                                    // a file made first, if any
+    mode_t mode;                                             // its permissions
+    std::string given;                                       // the path given
+    std::string written;                                     // the file that gets the content
+    mode_t expectedMode;
+  };
+  const mode_t usual = 0666 & ~[] {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+  }();
+  const Case cases[] = {
+      {"new file", {}, "", 0, "out.csv", "out.csv", usual},
+      {"read-only for others", {}, "out.csv", 0640, "out.csv", "out.csv", 0640},
+      {"executable", {}, "out.csv", 0755, "out.csv", "out.csv", 0755},
+      {"private", {}, "out.csv", 0600, "out.csv", "out.csv", 0600},
+      {"link to a file", {{"link.csv", "real.csv"}}, "real.csv", 0604, "link.csv", "real.csv",
+       0604},
+      {"link to a missing file", {{"link.csv", "made.csv"}}, "", 0, "link.csv", "made.csv", usual},
+      {"link to a link in a folder",
+       {{"a.csv", "sub/b.csv"}, {"sub/b.csv", "c.csv"}},
+       "sub/c.csv",
+       0640,
+       "a.csv",
+       "sub/c.csv",
+       0640},
+      {"absolute link", {{"abs.csv", "@/real.csv"}}, "real.csv", 0644, "abs.csv", "real.csv", 0644},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    if (!c.existing.empty()) {
+      std::ofstream(dir / c.existing) << "old\n";
+      fs::permissions(dir / c.existing, static_cast<fs::perms>(c.mode));
+    }
+    for (const auto& [link, target] : c.links) {
+      const std::string to = target[0] == '@' ? (dir / target.substr(2)).string() : target;
+      fs::create_symlink(to, dir / link);
+    }
+    {
+      TOutputFile out("--output", (dir / c.given).string());
+      out.Write("new\n");
+      out.Commit();
+    }
+    EXPECT_EQ(Read(dir / c.written), "new\n");
+    struct stat status {};
+    ASSERT_EQ(lstat((dir / c.written).c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, c.expectedMode);
+    for (const auto& [link, target] : c.links) {
+      EXPECT_TRUE(fs::is_symlink(dir / link)) << link;  // still a link, never replaced
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+      EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos)
+          << entry.path();
+    }
+  }
+}
+
+TEST_F(BatchOutput, ALoopOfLinksIsAnError) {
+  fs::create_symlink("b", dir / "a");
+  fs::create_symlink("a", dir / "b");
+  try {
+    TOutputFile out("--output", (dir / "a").string());
+    ADD_FAILURE() << "a loop was accepted";
+  } catch (const TOutputError& e) {
+    EXPECT_NE(std::string(e.what()).find("symbolic links"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(BatchOutput, MoreThanTheFreeSpaceIsRefusedGivingBothFigures) {
+  TOutputFile out("--output", (dir / "out.csv").string());
+  const std::optional<std::uint64_t> free = out.FreeSpace();
+  ASSERT_TRUE(free.has_value());
+  EXPECT_EQ(*free, fs::space(dir).available);
+  EXPECT_NO_THROW(out.Reserve(0));
+  EXPECT_NO_THROW(out.Reserve(*free / 2));
+  try {
+    out.Reserve(*free + (std::uint64_t{1} << 40));  // a terabyte more than there is
+    ADD_FAILURE() << "refused nothing";
+  } catch (const TOutputError& e) {
+    const std::string message = e.what();
+    EXPECT_EQ(message.rfind("--output '" + (dir / "out.csv").string() +
+                                "': the output would take about ",
+                            0),
+              0u)
+        << message;
+    EXPECT_NE(message.find(" free there"), std::string::npos) << message;
+  }
+  // A device takes what it is given: nothing to check.
+  TOutputFile null("--output", "/dev/null");
+  EXPECT_FALSE(null.FreeSpace().has_value());
+  EXPECT_NO_THROW(null.Reserve(~std::uint64_t{0}));
+}
+
+TEST(BatchBytes, CountsReadAsPeopleWriteThem) {
+  const std::pair<std::uint64_t, const char*> cases[] = {
+      {0, "0 bytes"},           {999, "999 bytes"},      {1000, "1.0 kB"},
+      {1049, "1.0 kB"},         {1050, "1.1 kB"},        {999949, "999.9 kB"},
+      {999950, "1.0 MB"},       {42000000000, "42.0 GB"}, {~std::uint64_t{0}, "18.4 EB"},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(FormatBytes(bytes), text) << bytes;
 }
 
 TEST_F(BatchOutput, AFullDiskIsAnError) {
