@@ -7,7 +7,9 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "CsvFormat.h"
@@ -23,12 +25,20 @@ namespace {
 
 // A chunk is consecutive runs of the shard, about this many rows (one run at least).
 constexpr std::uint64_t kRowsPerChunk = 1024;
+// The text all chunks may hold before a long run hands its rows on part by part, and the
+// least each may hold (with very many threads).
+constexpr std::size_t kTextInAllChunks = 32 << 20, kLeastTextPerChunk = 64 << 10;
 
 struct TChunk {
   std::string Text;
   std::vector<TPeriodStats> Stats;  // runs x periods, when aggregating
+  std::uint64_t Work = 0;           // periods played whose rows are in Text
   bool Ready = false;
+  bool Partial = false;  // with Ready: Text is a first part of the chunk's rows, more follow
 };
+
+// Thrown inside a run when the sweep stops: the run is not finished.
+struct TStopped {};
 
 class TSweepRun {
  public:
@@ -39,7 +49,8 @@ class TSweepRun {
         shard_(sweep_, options),
         stop_(stop),
         aggregate_(aggregate),
-        slots_(static_cast<std::size_t>(threads) * 2 + 2) {
+        slots_(static_cast<std::size_t>(threads) * 2 + 2),
+        textPerChunk_(std::max(kLeastTextPerChunk, kTextInAllChunks / slots_.size())) {
     const std::uint64_t rowsPerRun =
         static_cast<std::uint64_t>(options.Periods) * (options.Cells ? PopulationSize : 1);
     runsPerChunk_ =
@@ -79,6 +90,8 @@ class TSweepRun {
         }
         ready_.notify_one();
       }
+    } catch (const TStopped&) {
+      // The writer sees the stop itself.
     } catch (...) {
       std::lock_guard lock(mutex_);
       if (!failure_) failure_ = std::current_exception();
@@ -88,15 +101,21 @@ class TSweepRun {
     }
   }
 
-  // The chunk c filled by the calling thread: with one thread, no worker is started.
-  TChunk* FillHere(std::uint64_t c) {
+  // The chunk c filled by the calling thread: with one thread, no worker is started, and
+  // writeHere takes the rows in parts as they are played. nullptr once stopped.
+  TChunk* FillHere(std::uint64_t c, const std::function<void(TChunk&)>& writeHere) {
     TChunk& chunk = slots_[c % slots_.size()];
-    Fill(c, chunk);
+    writeHere_ = &writeHere;
+    try {
+      Fill(c, chunk);
+    } catch (const TStopped&) {
+      return nullptr;
+    }
     return &chunk;
   }
 
-  // The chunk c for the writer, or nullptr once stopped. Waits at most about 0.1 s at a time,
-  // calling idle() between waits.
+  // The chunk c for the writer (or its next part), or nullptr once stopped. Waits at most
+  // about 0.1 s at a time, calling idle() between waits.
   template <class Idle>
   TChunk* WaitFor(std::uint64_t c, Idle idle) {
     TChunk& chunk = slots_[c % slots_.size()];
@@ -115,10 +134,23 @@ class TSweepRun {
   void Release(TChunk& chunk) {
     chunk.Text.clear();
     chunk.Stats.clear();
+    chunk.Work = 0;
     {
       std::lock_guard lock(mutex_);
       chunk.Ready = false;
       ++written_;
+    }
+    slotFree_.notify_all();
+  }
+
+  // A part of a chunk's rows is written: its worker goes on with the run.
+  void ReleasePart(TChunk& chunk) {
+    chunk.Text.clear();
+    chunk.Work = 0;
+    {
+      std::lock_guard lock(mutex_);
+      chunk.Ready = false;
+      chunk.Partial = false;
     }
     slotFree_.notify_all();
   }
@@ -151,6 +183,8 @@ class TSweepRun {
       prefix += ',';
       PlayRun(config, sweep_.SourceOfRun(run), o_.Periods,
               [&](std::int32_t period, const TProbationModel& model, const TPeriodStats& s) {
+                BetweenPeriods(chunk);
+                ++chunk.Work;
                 if (aggregate_) chunk.Stats.push_back(s);
                 if (o_.Aggregate) return;
                 if (o_.Cells) {
@@ -159,7 +193,25 @@ class TSweepRun {
                 }
                 AppendPeriodRow(chunk.Text, prefix, period, s);
               });
+      if (o_.Periods == 0) ++chunk.Work;
     }
+  }
+
+  // Inside a run: stops when asked, and keeps the chunk's text within its bound by handing
+  // the rows so far to the writer (with one thread, writing them here). With one thread it
+  // also lets the progress be drawn every 1024 periods, however long the run.
+  void BetweenPeriods(TChunk& chunk) {
+    if (stop_.load(std::memory_order_relaxed)) throw TStopped{};
+    if (writeHere_) {
+      if (chunk.Text.size() >= textPerChunk_ || ++periodsHere_ % 1024 == 0) (*writeHere_)(chunk);
+      return;
+    }
+    if (chunk.Text.size() < textPerChunk_) return;
+    std::unique_lock lock(mutex_);
+    chunk.Partial = chunk.Ready = true;
+    ready_.notify_one();
+    slotFree_.wait(lock, [&] { return quit_ || !chunk.Ready; });
+    if (quit_) throw TStopped{};
   }
 
   static void AppendCells(std::string& out, const std::string& prefix, std::int32_t period,
@@ -184,10 +236,13 @@ class TSweepRun {
   const std::atomic<bool>& stop_;
   bool aggregate_;
   std::uint64_t runsPerChunk_ = 1, chunks_ = 0;
+  const std::function<void(TChunk&)>* writeHere_ = nullptr;  // with one thread
+  std::uint64_t periodsHere_ = 0;
 
   std::mutex mutex_;
   std::condition_variable ready_, slotFree_;
   std::vector<TChunk> slots_;
+  std::size_t textPerChunk_;
   std::uint64_t next_ = 0, written_ = 0;
   bool quit_ = false;
   std::exception_ptr failure_;
@@ -214,21 +269,42 @@ TSweepResult RunSweep(const TBatchOptions& options, int threads, TByteSink& sink
     }
   } join{sweepRun, workers};
   if (threads > 1) {
-    for (int t = 0; t < threads; ++t) workers.emplace_back([&sweepRun] { sweepRun.Work(); });
+    try {
+      for (int t = 0; t < threads; ++t) workers.emplace_back([&sweepRun] { sweepRun.Work(); });
+    } catch (const std::system_error& error) {
+      throw std::runtime_error("cannot start " + std::to_string(threads) +
+                               " worker threads (" + error.what() + "): give fewer with --threads");
+    }
   }
 
-  const std::uint64_t runsInAll = sweepRun.Shard().Runs();
-  std::uint64_t runsDone = 0;
+  const std::uint64_t workInAll =
+      sweepRun.Shard().Runs() * static_cast<std::uint64_t>(std::max(options.Periods, 1));
+  std::uint64_t workDone = 0;
   const auto report = [&] {
-    if (progress) progress(runsDone, runsInAll);
+    if (progress) progress(workDone, workInAll);
+  };
+  const std::function<void(TChunk&)> writeHere = [&](TChunk& chunk) {
+    if (!chunk.Text.empty()) sink.Write(chunk.Text);
+    workDone += chunk.Work;
+    chunk.Text.clear();
+    chunk.Work = 0;
+    report();
   };
   std::string aggregateText;
   TSweepResult result;
   for (std::uint64_t c = 0; c < sweepRun.Chunks(); ++c) {
-    TChunk* chunk = threads > 1 ? sweepRun.WaitFor(c, report) : sweepRun.FillHere(c);
-    if (!chunk || stop.load()) {
-      result.Interrupted = true;
-      return result;
+    TChunk* chunk = nullptr;
+    while (true) {
+      chunk = threads > 1 ? sweepRun.WaitFor(c, report) : sweepRun.FillHere(c, writeHere);
+      if (!chunk || stop.load()) {
+        result.Interrupted = true;
+        return result;
+      }
+      if (!chunk->Partial) break;
+      sink.Write(chunk->Text);
+      workDone += chunk->Work;
+      sweepRun.ReleasePart(*chunk);
+      report();
     }
     if (!chunk->Text.empty()) sink.Write(chunk->Text);
     if (aggregate) {
@@ -240,7 +316,7 @@ TSweepResult RunSweep(const TBatchOptions& options, int threads, TByteSink& sink
       if (!aggregateText.empty()) sink.Write(aggregateText);
       aggregateText.clear();
     }
-    runsDone += sweepRun.RunsOfChunk(c);
+    workDone += chunk->Work;
     sweepRun.Release(*chunk);
     report();
   }

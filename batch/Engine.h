@@ -39,11 +39,13 @@ struct TSweepResult {
   std::vector<TConfigSeries> Series;  // with keepSeries: the curves of the plot
 };
 
-// Called by the writing thread as runs are written, and at least every 0.1 s.
-using TProgressFn = std::function<void(std::uint64_t runsDone, std::uint64_t runsInAll)>;
+// Called by the writing thread as rows are written, and at least every 0.1 s (also within a
+// long run). The work is counted in periods played (a run of no periods counts as one).
+using TProgressFn = std::function<void(std::uint64_t workDone, std::uint64_t workInAll)>;
 
 // Writes the header and every row of the shard's runs to the sink. Stops early, with
-// Interrupted set, once `stop` becomes true. threads: at least 1.
+// Interrupted set, once `stop` becomes true. threads: at least 1. The text held in memory is
+// bounded whatever the periods of a run: a long run's rows reach the sink as it plays.
 TSweepResult RunSweep(const TBatchOptions& options, int threads, TByteSink& sink,
                       const std::atomic<bool>& stop, bool keepSeries,
                       const TProgressFn& progress = {});

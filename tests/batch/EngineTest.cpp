@@ -21,6 +21,13 @@ std::vector<std::string> With(std::vector<std::string> args, const std::vector<s
   return args;
 }
 
+// args with an option's value changed (an option may be given only once).
+std::vector<std::string> Replaced(std::vector<std::string> args, const std::string& option,
+                                  const std::string& value) {
+  *(std::find(args.begin(), args.end(), option) + 1) = value;
+  return args;
+}
+
 // The shards' rows concatenated without their headers and sorted by the first column
 // (stable, as sort -s does), under the first shard's header.
 std::string Merged(const std::vector<std::string>& args, int shards, int threads) {
@@ -42,7 +49,7 @@ std::string Merged(const std::vector<std::string>& args, int shards, int threads
 
 TEST(BatchEngine, OutputIsTheSameWhateverTheThreadsAndShards) {
   for (const std::vector<std::string>& args :
-       {kSweep, With(kSweep, {"--aggregate"}), With(kSweep, {"--cells", "--periods", "2"})}) {
+       {kSweep, With(kSweep, {"--aggregate"}), With(Replaced(kSweep, "--periods", "2"), {"--cells"})}) {
     const std::string one = SweepText(args, 1);
     ASSERT_GT(Lines(one).size(), 10u);
     for (int threads : {2, 3, 8}) {
@@ -143,6 +150,78 @@ TEST(BatchEngine, AStopEndsTheSweepEarly) {
   const TSweepResult result = RunSweep(options, 2, sink, stop, false);
   EXPECT_TRUE(result.Interrupted);
   EXPECT_LT(sink.Text.size(), 1000000u);
+}
+
+// Runs whose rows are more than a chunk may hold: the rows reach the sink part by part while
+// the run plays, in the same order and bytes whatever the threads.
+TEST(BatchEngine, ALongRunsRowsAreWrittenInPartsWithTheSameBytes) {
+  struct TCountingSink : TStringSink {
+    std::size_t Writes = 0, Largest = 0;
+    void Write(std::string_view bytes) override {
+      ++Writes;
+      Largest = std::max(Largest, bytes.size());
+      TStringSink::Write(bytes);
+    }
+  };
+  const std::atomic<bool> stop{false};
+  for (const bool cells : {true, false}) {
+    // About 10 MB of rows a run: more than a chunk holds with any number of threads (the
+    // chunks share 32 MB, and there are two for each thread and two more).
+    const std::vector<std::string> args =
+        cells ? std::vector<std::string>{"--cells", "--periods", "3000", "--officers", "3,9"}
+              : std::vector<std::string>{"--periods", "250000", "--seed", "3"};
+    SCOPED_TRACE(cells ? "cells" : "runs");
+    const TBatchOptions options = ParseOptions(With(args, {"--repeats", "2"}));
+    std::string first;
+    for (int threads : {1, 2, 7}) {
+      TCountingSink sink;
+      RunSweep(options, threads, sink, stop, false);
+      const std::size_t chunkBound = (std::size_t{32} << 20) / (2 * threads + 2) + (64 << 10);
+      EXPECT_LE(sink.Largest, chunkBound) << threads << " threads";
+      if (threads == 1) first = sink.Text;
+      EXPECT_EQ(sink.Text.size(), first.size()) << threads << " threads";
+      EXPECT_TRUE(sink.Text == first) << threads << " threads";
+    }
+    // Each run's rows are more than the largest chunk may hold (with one thread).
+    EXPECT_GT(first.size() / (cells ? 4 : 2), (std::size_t{32} << 20) / 4 + (64 << 10));
+    EXPECT_EQ(Lines(first).size(), 1 + static_cast<std::size_t>(options.Periods) * 2 *
+                                           (cells ? 200 : 1));
+  }
+}
+
+// With one thread, the progress is reported within a long run, and a stop ends the run
+// early rather than at its end.
+TEST(BatchEngine, OneThreadReportsAndStopsWithinALongRun) {
+  const TBatchOptions options = ParseOptions({"--periods", "1000000", "--aggregate"});
+  TStringSink sink;
+  std::atomic<bool> stop{false};
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+  const TSweepResult result =
+      RunSweep(options, 1, sink, stop, false, [&](std::uint64_t done, std::uint64_t all) {
+        reports.emplace_back(done, all);
+        if (reports.size() == 3) stop = true;
+      });
+  EXPECT_TRUE(result.Interrupted);
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_EQ(reports[0], (std::pair<std::uint64_t, std::uint64_t>{1023, 1000000}));
+  EXPECT_EQ(reports[2].first, 3071u);  // every 1024 periods, the first counted before it
+  EXPECT_EQ(Lines(sink.Text).size(), 1u);  // the header: the run was not finished
+}
+
+TEST(BatchEngine, ProgressCountsPeriodsToTheEnd) {
+  for (int threads : {1, 3}) {
+    for (const char* periods : {"0", "7"}) {
+      const TBatchOptions options = ParseOptions({"--periods", periods, "--repeats", "50"});
+      TStringSink sink;
+      const std::atomic<bool> stop{false};
+      std::pair<std::uint64_t, std::uint64_t> last{};
+      RunSweep(options, threads, sink, stop, false,
+               [&](std::uint64_t done, std::uint64_t all) { last = {done, all}; });
+      const std::uint64_t work = 50u * std::max<std::uint64_t>(1, std::stoul(periods));
+      EXPECT_EQ(last, (std::pair<std::uint64_t, std::uint64_t>{work, work}))
+          << threads << " threads, " << periods << " periods";
+    }
+  }
 }
 
 TEST(BatchEngine, ExtremeSettingsWrapAsTheModelDoes) {
