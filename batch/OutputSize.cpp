@@ -1,0 +1,88 @@
+// The CSV's size from the sweep's shape: rows times the length of a middle row.
+#include "OutputSize.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "Aggregate.h"
+#include "CsvFormat.h"
+#include "Engine.h"
+#include "Sweep.h"
+
+namespace {
+
+std::uint64_t SaturatingProduct(std::uint64_t a, std::uint64_t b) {
+  if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a) {
+    return std::numeric_limits<std::uint64_t>::max();
+  }
+  return a * b;
+}
+
+// The leading columns of a row: a number, the configuration's settings, then `count`.
+std::string Lead(std::uint64_t number, const TConfig& c, std::uint64_t count) {
+  std::string text;
+  AppendInt(text, static_cast<std::int64_t>(number));
+  for (std::int64_t v : {c.Min, c.Max, c.Officers, c.CaughtChange, c.NotCaughtChange}) {
+    text += ',';
+    AppendInt(text, v);
+  }
+  text += ',';
+  AppendInt(text, static_cast<std::int64_t>(count));
+  text += ',';
+  return text;
+}
+
+}  // namespace
+
+std::uint64_t EstimateCsvBytes(const TBatchOptions& o) {
+  const TSweep sweep(o);
+  const TShard shard(sweep, o);
+  const char* header = o.Aggregate ? AggregateHeader : o.Cells ? CellHeader : RunHeader;
+  const std::uint64_t headerBytes = std::strlen(header);
+  if (shard.Runs() == 0 || o.Periods == 0) return headerBytes;
+
+  // The middle run of the shard and its middle period stand for all rows: the numbers of
+  // runs and periods grow in length as they go, and the middle one is near their mean.
+  const std::uint64_t run = shard.RunAt(shard.Runs() / 2);
+  const std::uint64_t config = run / sweep.Repeats();
+  const std::int32_t period = std::max(1, o.Periods / 2);
+  std::string row;
+  std::uint64_t rows = 0;
+  if (o.Aggregate) {
+    row = Lead(config, sweep.ConfigAt(config), sweep.Repeats());
+    AppendInt(row, period);
+    for (int q = 0; q < 10; ++q) {
+      row += ',';
+      AppendFixed(row, 0.0);
+    }
+    row += '\n';
+    rows = shard.Units();
+  } else {
+    const std::string lead = Lead(run, sweep.ConfigAt(config), run % sweep.Repeats());
+    if (o.Cells) {
+      row = lead;
+      AppendInt(row, period);
+      row += ",50,caught,0\n";  // the shortest status
+      rows = SaturatingProduct(shard.Runs(), PopulationSize);
+    } else {
+      // The numbers measured at their shortest (all 0), or as drawn at Reset if shorter:
+      // most runs drift towards short ones, a few keep long ones.
+      const TConfig c = sweep.ConfigAt(config);
+      TPeriodStats atReset;
+      atReset.MinProb = c.Min;
+      atReset.MaxProb = c.Max;
+      atReset.ProbSum = (std::int64_t{c.Min} + c.Max) / 2 * 100;
+      std::string other;
+      AppendPeriodRow(row, lead, period, TPeriodStats{});
+      AppendPeriodRow(other, lead, period, atReset);
+      if (other.size() < row.size()) row = other;
+      rows = shard.Runs();
+    }
+  }
+  rows = SaturatingProduct(rows, static_cast<std::uint64_t>(o.Periods));
+  const std::uint64_t body = SaturatingProduct(rows, row.size());
+  return body > std::numeric_limits<std::uint64_t>::max() - headerBytes ? body
+                                                                        : body + headerBytes;
+}
