@@ -255,7 +255,8 @@ TSweepResult RunSweep(const TBatchOptions& options, int threads, TByteSink& sink
   const bool aggregate = options.Aggregate || keepSeries;
   TSweepRun sweepRun(options, threads, stop, aggregate);
   const TSweep& sweep = sweepRun.Sweep();
-  TAggregator aggregator(sweep, options.Periods, options.Aggregate, keepSeries);
+  // Its sums take memory per period: none unless aggregating.
+  TAggregator aggregator(sweep, aggregate ? options.Periods : 0, options.Aggregate, keepSeries);
   sink.Write(options.Aggregate ? AggregateHeader : options.Cells ? CellHeader : RunHeader);
 
   std::vector<std::thread> workers;

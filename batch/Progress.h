@@ -13,11 +13,16 @@ class TProgressBar {
   ~TProgressBar() { Finish(); }  // an error message then starts on a clean line
   TProgressBar(const TProgressBar&) = delete;
   TProgressBar& operator=(const TProgressBar&) = delete;
-  void Update(std::uint64_t done, std::uint64_t all);
+  // `done` of `all` units of work, and the bytes written so far.
+  void Update(std::uint64_t done, std::uint64_t all, std::uint64_t bytes);
   void Finish();
 
-  // The line drawn for `done` of `all` runs after `seconds`: bar, counts, rate, time left.
-  static std::string Line(std::uint64_t done, std::uint64_t all, double seconds);
+  // The line drawn for `done` of `all` after `seconds` with `bytes` written, in at most
+  // `width` - 1 columns (the last column would wrap on some terminals): the percentage, the
+  // time elapsed and left, the bytes written and a bar, leaving out the bar, then the bytes,
+  // then the time elapsed when they do not fit.
+  static std::string Line(std::uint64_t done, std::uint64_t all, double seconds,
+                          std::uint64_t bytes, std::size_t width);
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -29,3 +34,6 @@ class TProgressBar {
 
 // Whether the stream is a terminal.
 bool IsTerminal(std::FILE* stream);
+// The columns of the terminal the stream writes to: its window's width, else $COLUMNS,
+// else 80.
+std::size_t TerminalWidth(std::FILE* stream);

@@ -1,8 +1,8 @@
 // deterrence-batch: the model over sweeps of settings and repeats, to CSV and an SVG plot.
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -11,20 +11,25 @@
 #include "Engine.h"
 #include "Options.h"
 #include "OutputFile.h"
+#include "OutputSize.h"
 #include "Plot.h"
 #include "Progress.h"
+#include "Signals.h"
 
 namespace {
 
-// Set by Ctrl+C (or a request to terminate); the sweep stops and its files are removed.
-std::atomic<bool> Interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-extern "C" void OnInterrupt(int) { Interrupted.store(true); }
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "deterrence-batch: %s\n", message.c_str());
+int Fail(const char* message) {
+  std::fprintf(stderr, "deterrence-batch: %s\n", message);
   return 2;
+}
+
+// After a stop signal, with the files already removed: says so, then ends by the signal.
+[[noreturn]] void EndStopped(const TBatchOptions& options) {
+  std::fputs(options.Output.empty() && options.Plot.empty()
+                 ? "deterrence-batch: interrupted\n"
+                 : "deterrence-batch: interrupted; no file written\n",
+             stderr);
+  EndBySignal(StopSignal());
 }
 
 }  // namespace
@@ -35,6 +40,8 @@ int main(int argc, char** argv) {
     options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const TOptionError& error) {
     return Fail(error.what());
+  } catch (const std::bad_alloc&) {
+    return Fail("out of memory");
   }
   if (options.Help) {
     std::fputs(UsageText().c_str(), stdout);
@@ -45,29 +52,27 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
+  CatchStopSignals();
   const int threads = options.Threads > 0
                           ? options.Threads
                           : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  // Every failure below is one line and status 2; the outputs' destructors have removed
+  // their unfinished files by the time a handler runs.
   try {
     TOutputFile output("--output", options.Output);
     std::optional<TOutputFile> plot;
     if (!options.Plot.empty()) plot.emplace("--plot", options.Plot);
+    output.Reserve(EstimateCsvBytes(options));
 
     TProgressBar bar(stderr, IsTerminal(stderr));
-    const TSweepResult result =
-        RunSweep(options, threads, output, Interrupted, plot.has_value(),
-                 [&bar](std::uint64_t done, std::uint64_t all) { bar.Update(done, all); });
+    const TSweepResult result = RunSweep(
+        options, threads, output, StopRequested(), plot.has_value(),
+        [&](std::uint64_t done, std::uint64_t all) { bar.Update(done, all, output.Written()); });
     bar.Finish();
     if (result.Interrupted) {
       output.Discard();
       if (plot) plot->Discard();
-      std::fputs(options.Output.empty() && options.Plot.empty()
-                     ? "deterrence-batch: interrupted\n"
-                     : "deterrence-batch: interrupted; no file written\n",
-                 stderr);
-      return 130;
+      EndStopped(options);
     }
     if (plot) {
       plot->Write(PlotSvg(result.Series, options.Periods));
@@ -75,6 +80,12 @@ int main(int argc, char** argv) {
     }
     output.Commit();
   } catch (const TOutputError& error) {
+    // A write cut short by the signal itself (SIGPIPE: the reader left) is a stop too.
+    if (StopSignal() != 0) EndStopped(options);
+    return Fail(error.what());
+  } catch (const std::bad_alloc&) {
+    return Fail("out of memory");
+  } catch (const std::exception& error) {
     return Fail(error.what());
   }
   return 0;
