@@ -184,8 +184,7 @@ void TOutputFile::Discard() {
   if (file_ && !owned_) std::fflush(file_);
   file_ = nullptr;
   if (!temporary_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(temporary_, ec);
+    std::remove(temporary_.c_str());  // allocates nothing: this also runs out of memory
     temporary_.clear();
   }
 }

@@ -31,13 +31,20 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 void CatchStopSignals() {
 #ifdef _WIN32
-  for (int signal : kStopSignals) std::signal(signal, OnStopSignal);
+  for (int signal : kStopSignals) {
+    if (std::signal(signal, OnStopSignal) == SIG_IGN) std::signal(signal, SIG_IGN);
+  }
 #else
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;  // a write to a file is not cut short; a closed pipe fails
-  for (int signal : kStopSignals) sigaction(signal, &action, nullptr);
+  for (int signal : kStopSignals) {
+    // A signal ignored from the start stays ignored (nohup, a shell's background job).
+    struct sigaction before {};
+    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
 #endif
 }
 

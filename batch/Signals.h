@@ -5,7 +5,8 @@
 #pragma once
 #include <atomic>
 
-// Installs the handlers; from then on a stop signal sets StopRequested.
+// Installs the handlers, except for a signal ignored from the start (as under nohup); from
+// then on a stop signal sets StopRequested.
 void CatchStopSignals();
 const std::atomic<bool>& StopRequested();
 // The first stop signal caught, or 0.

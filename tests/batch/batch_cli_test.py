@@ -1,22 +1,31 @@
 #!/usr/bin/env python3
 """The real deterrence-batch binary as a user meets it: --help and --version, one line and
-status 2 for bad input with no file left behind, Ctrl+C leaving no partial file, shards
-merged with sort equal to the whole sweep, the plot as SVG with its series, the progress
-bar only on a terminal, and the same bytes under a German locale.
+status 2 for bad input with no file left behind, Ctrl+C and the other stop signals leaving
+no partial file, a sweep larger than the disk refused, running out of memory, files written
+as users expect, shards merged with sort equal to the whole sweep, the plot as SVG with its
+series, the progress bar only on a terminal and within its width, memory bounded by rows,
+and the same bytes under a German locale.
 
-Usage: batch_cli_test.py <path to deterrence-batch>"""
+Usage: batch_cli_test.py <path to deterrence-batch> [--failing-malloc LIB | --sanitized]"""
+import fcntl
 import os
 import pty
+import pwd
+import resource
 import select
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 import xml.etree.ElementTree as ET
 
 BINARY = None
+FAILING_MALLOC = None  # a library that makes large allocations fail, when not sanitized
+SANITIZED = False
 SVG = "{http://www.w3.org/2000/svg}"
 
 
@@ -69,29 +78,215 @@ class Batch(unittest.TestCase):
         self.assertEqual(result.returncode, 2)
         self.assertIn("--output '/nonexistent/out.csv'", result.stderr)
 
-    def test_ctrl_c_stops_cleanly_and_leaves_no_file(self):
+    def start_writing(self, out, *extra):
+        """Starts a long sweep into out and waits until rows are being written beside it."""
+        process = subprocess.Popen([BINARY, "--repeats", "2000000", "--periods", "100",
+                                    "--output", out, *extra], stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True, cwd=self.dir.name)
+        deadline = time.monotonic() + 60
+        name = os.path.basename(out)
+        while time.monotonic() < deadline:
+            partial = [n for n in os.listdir(self.dir.name) if n.startswith(name + ".part")]
+            if partial and os.path.getsize(self.path(partial[0])) > 0:
+                return process
+            time.sleep(0.02)
+        process.kill()
+        self.fail("no rows were written")
+
+    def test_stop_signals_end_it_as_ctrl_c_does_and_leave_no_file(self):
+        # Each ends the program by itself once the files are removed, so that a shell shows
+        # 128 + N and a script stops as it would for any program ended that way.
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+            with self.subTest(sig.name):
+                out = self.path("big.csv")
+                with open(out, "w") as f:
+                    f.write("earlier\n")
+                process = self.start_writing(out, "--plot", self.path("chart.svg"))
+                process.send_signal(sig)
+                stdout, stderr = process.communicate(timeout=60)
+                self.assertEqual(process.returncode, -sig, stderr)
+                self.assertEqual(stderr, "deterrence-batch: interrupted; no file written\n")
+                self.assertEqual(stdout, "")
+                # No partial file, no plot, and no core file after Ctrl+\\.
+                self.assertEqual(os.listdir(self.dir.name), ["big.csv"])
+                with open(out) as f:
+                    self.assertEqual(f.read(), "earlier\n")
+        status = subprocess.run(["sh", "-c", '"$0" --repeats 2000000 --output "$1" & '
+                                 'sleep 1; kill -HUP $!; wait $!; echo $?',
+                                 BINARY, self.path("x.csv")], capture_output=True, text=True)
+        self.assertEqual(status.stdout, "129\n", status.stderr)
+
+    def test_a_signal_ignored_from_the_start_stays_ignored(self):
+        # As under nohup: the terminal going away does not stop the sweep.
         out = self.path("big.csv")
+        process = subprocess.Popen(
+            [BINARY, "--repeats", "2000000", "--periods", "100", "--output", out],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+            preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+        time.sleep(0.5)
+        process.send_signal(signal.SIGHUP)
+        time.sleep(0.5)
+        self.assertIsNone(process.poll())
+        process.send_signal(signal.SIGINT)
+        _, stderr = process.communicate(timeout=60)
+        self.assertEqual(process.returncode, -signal.SIGINT, stderr)
+
+    def test_a_reader_that_leaves_ends_it_as_ctrl_c_does(self):
+        # head takes the first rows and leaves: SIGPIPE, and the plot is not left half-made.
+        plot = self.path("chart.svg")
+        process = subprocess.Popen([BINARY, "--repeats", "2000000", "--periods", "100",
+                                    "--plot", plot], stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, cwd=self.dir.name)
+        first = process.stdout.readline()
+        self.assertTrue(first.startswith(b"run,min,max"), first)
+        process.stdout.close()
+        stderr = process.stderr.read()
+        process.stderr.close()
+        process.wait(timeout=60)
+        self.assertEqual(process.returncode, -signal.SIGPIPE, stderr)
+        self.assertEqual(stderr, b"deterrence-batch: interrupted; no file written\n")
+        self.assertEqual(os.listdir(self.dir.name), [])
+
+    def test_a_sweep_larger_than_the_free_space_is_refused_before_writing(self):
+        # Two billion configurations of a million periods: about 100 PB, more than any disk.
+        sweep = ["--officers", "0:2000000000", "--periods", "1000000"]
+        out = self.path("huge.csv")
+        started = time.monotonic()
+        result = run(*sweep, "--output", out)
+        self.assertLess(time.monotonic() - started, 30)
+        self.assertEqual(result.returncode, 2, result.stderr)
+        lines = result.stderr.splitlines()
+        self.assertEqual(len(lines), 1, result.stderr)
+        self.assertRegex(lines[0], r"^deterrence-batch: --output '%s': the output would take "
+                         r"about \d+\.\d PB, more than the [\d.]+ [kMGTP]?B free there$"
+                         % out)
+        self.assertEqual(os.listdir(self.dir.name), [])
+        # Standard output sent to a file is checked the same way; nothing is written to it.
+        with open(out, "wb") as f:
+            result = subprocess.run([BINARY, *sweep], stdout=f, stderr=subprocess.PIPE,
+                                    text=True, timeout=60)
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertTrue(result.stderr.startswith(
+            "deterrence-batch: standard output: the output would take about"), result.stderr)
+        self.assertEqual(os.path.getsize(out), 0)
+        # A sweep that fits is written; to a device nothing is checked.
+        self.assertEqual(run("--officers", "0:20", "--output", out).returncode, 0)
+        self.assertEqual(run("--periods", "2", "--output", "/dev/null").returncode, 0)
+
+    def test_running_out_of_memory_is_one_line_and_leaves_no_file(self):
+        if FAILING_MALLOC is None:
+            self.skipTest("built with a sanitizer, whose allocator cannot be replaced")
+        out = self.path("out.csv")
         with open(out, "w") as f:
             f.write("earlier\n")
-        process = subprocess.Popen([BINARY, "--repeats", "2000000", "--periods", "100",
-                                    "--output", out], stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, text=True)
-        # Wait until rows are being written beside the file, then interrupt.
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline:
-            partial = [n for n in os.listdir(self.dir.name) if n != "big.csv"]
-            if partial and os.path.getsize(self.path(partial[0])) > 0:
-                break
-            time.sleep(0.02)
-        else:
-            self.fail("no rows were written")
-        process.send_signal(signal.SIGINT)
-        stdout, stderr = process.communicate(timeout=60)
-        self.assertEqual(process.returncode, 130, stderr)
-        self.assertEqual(stderr, "deterrence-batch: interrupted; no file written\n")
-        self.assertEqual(os.listdir(self.dir.name), ["big.csv"])
-        with open(out) as f:
-            self.assertEqual(f.read(), "earlier\n")
+        # Large blocks fail from some point in the sweep: in a worker thread, or in the one
+        # thread that plays and writes, and for each output kind.
+        cases = [(threads, kind, limit)
+                 for threads in ("1", "3")
+                 for kind in ([], ["--cells"], ["--aggregate"])
+                 for limit in ("65536", "1048576")]
+        for threads, kind, limit in cases:
+            with self.subTest(threads=threads, kind=kind, limit=limit):
+                result = subprocess.run(
+                    [BINARY, "--periods", "300000", "--repeats", "4", "--threads", threads,
+                     *kind, "--plot", self.path("p.svg"), "--output", out],
+                    capture_output=True, text=True, timeout=120,
+                    env=dict(os.environ, LD_PRELOAD=FAILING_MALLOC,
+                             BATCH_FAIL_ALLOCATIONS_FROM=limit))
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stderr, "deterrence-batch: out of memory\n")
+                self.assertEqual(os.listdir(self.dir.name), ["out.csv"])
+                with open(out) as f:
+                    self.assertEqual(f.read(), "earlier\n")
+
+    def test_threads_beyond_the_address_space_are_one_line(self):
+        if SANITIZED:
+            self.skipTest("a sanitizer reserves more address space than the limit")
+        # 64 threads' stacks do not fit in 150 MB of address space.
+        out = self.path("out.csv")
+        result = subprocess.run(
+            [BINARY, "--threads", "64", "--repeats", "1000", "--output", out],
+            capture_output=True, text=True, timeout=120,
+            preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (150000 * 1024,) * 2))
+        self.assertEqual(result.returncode, 2, result.stderr)
+        lines = result.stderr.splitlines()
+        self.assertEqual(len(lines), 1, result.stderr)
+        self.assertTrue(lines[0].startswith("deterrence-batch: cannot start 64 worker threads"),
+                        lines[0])
+        self.assertEqual(os.listdir(self.dir.name), [])
+
+    def test_memory_is_bounded_by_rows_not_runs(self):
+        if SANITIZED:
+            self.skipTest("a sanitizer's shadow memory and quarantine are not the program's")
+        # Two runs of a million periods of 100 cells at once: 7 GB of rows streamed.
+        process = subprocess.Popen([BINARY, "--cells", "--periods", "1000000", "--repeats", "2",
+                                    "--threads", "2", "--output", "/dev/null"],
+                                   stderr=subprocess.PIPE)
+        _, status, usage = os.wait4(process.pid, 0)
+        process.returncode = os.waitstatus_to_exitcode(status)
+        with process.stderr:
+            self.assertEqual(process.returncode, 0, process.stderr.read())
+        peak_mb = usage.ru_maxrss / 1024
+        self.assertLess(peak_mb, 100, "peak resident set %.0f MB" % peak_mb)
+
+    def test_files_as_users_expect(self):
+        d = self.dir.name
+        # "-" is standard output: no file of that name.
+        result = run("--periods", "2", "-o", "-", cwd=d)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(len(result.stdout.splitlines()), 3)
+        self.assertEqual(os.listdir(d), [])
+        # A symbolic link is written through; the target keeps its permissions.
+        target = self.path("target.csv")
+        with open(target, "w") as f:
+            f.write("old\n")
+        os.chmod(target, 0o640)
+        os.symlink("target.csv", self.path("link.csv"))
+        self.assertEqual(run("--periods", "2", "-o", self.path("link.csv")).returncode, 0)
+        self.assertTrue(os.path.islink(self.path("link.csv")))
+        self.assertEqual(os.stat(target).st_mode & 0o7777, 0o640)
+        with open(target) as f:
+            self.assertEqual(len(f.read().splitlines()), 3)
+        self.assertEqual(sorted(os.listdir(d)), ["link.csv", "target.csv"])
+        # Writing to a full standard output names it.
+        with open("/dev/full", "w") as full:
+            result = subprocess.run([BINARY, "--periods", "2"], stdout=full,
+                                    stderr=subprocess.PIPE, text=True, timeout=60)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr,
+                         "deterrence-batch: standard output: cannot write: No space left on "
+                         "device\n")
+        # A repeated option and an out-of-range number.
+        for args, line in ((["--periods", "3", "--periods", "4"],
+                            "deterrence-batch: --periods: given more than once\n"),
+                           (["--threads", "99999999999"],
+                            "deterrence-batch: --threads '99999999999': must be from 1 to 1024\n")):
+            result = run(*args, "--output", self.path("out.csv"))
+            self.assertEqual((result.returncode, result.stderr), (2, line))
+
+    def test_a_file_the_user_cannot_write_is_refused(self):
+        # Its folder may be writable (so the file could be replaced), the file is not.
+        os.chmod(self.dir.name, 0o777)
+        for name, mode in (("read-only.csv", 0o444), ("others.csv", 0o644)):
+            with self.subTest(name):
+                path = self.path(name)
+                with open(path, "w") as f:
+                    f.write("kept\n")
+                os.chmod(path, mode)
+                as_user = {}
+                if os.getuid() == 0:  # root may write anything: try as nobody
+                    nobody = pwd.getpwnam("nobody")
+                    as_user = dict(user=nobody.pw_uid, group=nobody.pw_gid, extra_groups=[])
+                elif mode == 0o644:
+                    continue  # the file is our own
+                result = run("--periods", "2", "--output", path, **as_user)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stderr, "deterrence-batch: --output '%s': cannot write: "
+                                 "Permission denied\n" % path)
+                with open(path) as f:
+                    self.assertEqual(f.read(), "kept\n")
+                self.assertEqual(os.stat(path).st_mode & 0o7777, mode)
+                self.assertFalse([n for n in os.listdir(self.dir.name) if ".part" in n])
 
     def test_shards_sorted_together_equal_the_whole_sweep(self):
         sweep = ["--officers", "1:30:7", "--caught-change", "5,10", "--repeats", "3",
@@ -155,6 +350,8 @@ class Batch(unittest.TestCase):
         self.assertEqual(piped.stderr, "")
 
         leader, follower = pty.openpty()
+        columns = 60
+        fcntl.ioctl(follower, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
         started = time.monotonic()
         process = subprocess.Popen([BINARY, *args], stdout=subprocess.DEVNULL, stderr=follower)
         os.close(follower)
@@ -177,9 +374,12 @@ class Batch(unittest.TestCase):
         if seconds < 1.5:
             self.skipTest("the sweep took %.1f s, too short to show the bar" % seconds)
         text = seen.decode()
-        self.assertIn("runs/s", text)
-        self.assertIn("/150000 runs", text)
-        self.assertIn("left", text)
+        drawn = [line for line in text.split("\r") if line.strip()]
+        self.assertTrue(drawn, repr(text))
+        for line in drawn:
+            self.assertLess(len(line), columns, line)  # never wraps
+            self.assertRegex(line, r"^(\[[#.]+\] )?\d+%  \d+:\d\d elapsed  (\d+:\d\d|-:--) left  "
+                             r"[\d.]+ (bytes|kB|MB|GB) written *$")
         self.assertTrue(text.endswith("\r"), repr(text[-40:]))  # the line is cleared at the end
 
     def test_same_bytes_under_a_german_locale(self):
@@ -193,4 +393,10 @@ class Batch(unittest.TestCase):
 
 if __name__ == "__main__":
     BINARY = os.path.abspath(sys.argv.pop(1))
+    if sys.argv[1:2] == ["--failing-malloc"]:
+        FAILING_MALLOC = os.path.abspath(sys.argv[2])
+        del sys.argv[1:3]
+    elif sys.argv[1:2] == ["--sanitized"]:
+        SANITIZED = True
+        del sys.argv[1]
     unittest.main(verbosity=2)
