@@ -18,10 +18,12 @@ Runs:
   --seed N                  where the draws start (see below)
 Output:
   -o, --output FILE         write the CSV to FILE instead of standard output
+                            (- is standard output)
   --aggregate               one row per configuration and period: mean and
                             sample standard deviation across the repeats
   --cells                   one row per probationer per period instead
-  --plot FILE.svg           a chart of violators and caught per period
+  --plot FILE.svg           a chart of violators and caught per period (- is
+                            standard output, with --output FILE)
 Running:
   --threads N               worker threads (default: one per core)
   --shard K/N               only shard K of N (K from 0): the runs whose index is
@@ -40,13 +42,21 @@ the threads or shards. Without --seed, run 0 starts where the window starts, so
 with the default settings it shows what the window shows after Reset and that
 many Runs; the other runs start as with --seed 0.
 
+Probabilities are never clamped: changes can take them below 0 or above 100,
+as in the window.
+
 Shards: the shards' outputs, concatenated without their headers and sorted by
 the first column (sort -t, -k1,1n -s), equal the output of the whole sweep.
 
 A FILE is written beside itself and renamed when complete: an error or Ctrl+C
 leaves nothing under its name. A FILE that exists and is not a regular file
-(/dev/null, a named pipe) is written directly.
-Exit status: 0 done, 2 bad input or an output that cannot be written, 130
-interrupted.
+(/dev/null, a named pipe) is written directly. A symbolic link is written
+through (its target gets the rows); a replaced file keeps its permissions; a
+file you may not write is refused. A sweep whose CSV would take more than the
+free space there is refused before anything is written.
+Exit status: 0 done, 2 bad input, an output that cannot be written or out of
+memory. Ctrl+C, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE stop the sweep, remove its
+files and end the program by that signal (a shell shows 128 + its number: 130
+for Ctrl+C).
 )";
 }
