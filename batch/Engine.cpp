@@ -273,8 +273,8 @@ TSweepResult RunSweep(const TBatchOptions& options, int threads, TByteSink& sink
     try {
       for (int t = 0; t < threads; ++t) workers.emplace_back([&sweepRun] { sweepRun.Work(); });
     } catch (const std::system_error& error) {
-      throw std::runtime_error("cannot start " + std::to_string(threads) +
-                               " worker threads (" + error.what() + "): give fewer with --threads");
+      throw std::runtime_error("cannot start " + std::to_string(threads) + " worker threads (" +
+                               error.what() + "): give fewer with --threads");
     }
   }
 

@@ -8,8 +8,8 @@
 
 namespace {
 
-[[noreturn]] void OutOfRange(const std::string& option, const std::string& text,
-                             std::int64_t least, std::int64_t most) {
+[[noreturn]] void OutOfRange(const std::string& option, const std::string& text, std::int64_t least,
+                             std::int64_t most) {
   throw TOptionError(option + " '" + text + "': must be from " + std::to_string(least) + " to " +
                      std::to_string(most));
 }

@@ -83,6 +83,5 @@ std::uint64_t EstimateCsvBytes(const TBatchOptions& o) {
   }
   rows = SaturatingProduct(rows, static_cast<std::uint64_t>(o.Periods));
   const std::uint64_t body = SaturatingProduct(rows, row.size());
-  return body > std::numeric_limits<std::uint64_t>::max() - headerBytes ? body
-                                                                        : body + headerBytes;
+  return body > std::numeric_limits<std::uint64_t>::max() - headerBytes ? body : body + headerBytes;
 }

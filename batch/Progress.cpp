@@ -74,8 +74,10 @@ std::string TProgressBar::Line(std::uint64_t done, std::uint64_t all, double sec
 
   const std::size_t room = width > 0 ? width - 1 : 0;
   const std::vector<std::vector<const std::string*>> choices = {
-      {&percent, &elapsed, &left, &written}, {&percent, &left, &written},
-      {&percent, &left}, {&percent}};
+      {&percent, &elapsed, &left, &written},
+      {&percent, &left, &written},
+      {&percent, &left},
+      {&percent}};
   for (const auto& fields : choices) {
     std::string text;
     for (const std::string* field : fields) text += (text.empty() ? "" : "  ") + *field;

@@ -49,7 +49,8 @@ std::string Merged(const std::vector<std::string>& args, int shards, int threads
 
 TEST(BatchEngine, OutputIsTheSameWhateverTheThreadsAndShards) {
   for (const std::vector<std::string>& args :
-       {kSweep, With(kSweep, {"--aggregate"}), With(Replaced(kSweep, "--periods", "2"), {"--cells"})}) {
+       {kSweep, With(kSweep, {"--aggregate"}),
+        With(Replaced(kSweep, "--periods", "2"), {"--cells"})}) {
     const std::string one = SweepText(args, 1);
     ASSERT_GT(Lines(one).size(), 10u);
     for (int threads : {2, 3, 8}) {
@@ -184,8 +185,8 @@ TEST(BatchEngine, ALongRunsRowsAreWrittenInPartsWithTheSameBytes) {
     }
     // Each run's rows are more than the largest chunk may hold (with one thread).
     EXPECT_GT(first.size() / (cells ? 4 : 2), (std::size_t{32} << 20) / 4 + (64 << 10));
-    EXPECT_EQ(Lines(first).size(), 1 + static_cast<std::size_t>(options.Periods) * 2 *
-                                           (cells ? 200 : 1));
+    EXPECT_EQ(Lines(first).size(),
+              1 + static_cast<std::size_t>(options.Periods) * 2 * (cells ? 200 : 1));
   }
 }
 
@@ -204,7 +205,7 @@ TEST(BatchEngine, OneThreadReportsAndStopsWithinALongRun) {
   EXPECT_TRUE(result.Interrupted);
   ASSERT_EQ(reports.size(), 3u);
   EXPECT_EQ(reports[0], (std::pair<std::uint64_t, std::uint64_t>{1023, 1000000}));
-  EXPECT_EQ(reports[2].first, 3071u);  // every 1024 periods, the first counted before it
+  EXPECT_EQ(reports[2].first, 3071u);      // every 1024 periods, the first counted before it
   EXPECT_EQ(Lines(sink.Text).size(), 1u);  // the header: the run was not finished
 }
 
@@ -215,8 +216,9 @@ TEST(BatchEngine, ProgressCountsPeriodsToTheEnd) {
       TStringSink sink;
       const std::atomic<bool> stop{false};
       std::pair<std::uint64_t, std::uint64_t> last{};
-      RunSweep(options, threads, sink, stop, false,
-               [&](std::uint64_t done, std::uint64_t all) { last = {done, all}; });
+      RunSweep(options, threads, sink, stop, false, [&](std::uint64_t done, std::uint64_t all) {
+        last = {done, all};
+      });
       const std::uint64_t work = 50u * std::max<std::uint64_t>(1, std::stoul(periods));
       EXPECT_EQ(last, (std::pair<std::uint64_t, std::uint64_t>{work, work}))
           << threads << " threads, " << periods << " periods";

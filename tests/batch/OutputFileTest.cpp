@@ -138,7 +138,12 @@ TEST_F(BatchOutput, FileRules) {
       {"read-only for others", {}, "out.csv", 0640, "out.csv", "out.csv", 0640},
       {"executable", {}, "out.csv", 0755, "out.csv", "out.csv", 0755},
       {"private", {}, "out.csv", 0600, "out.csv", "out.csv", 0600},
-      {"link to a file", {{"link.csv", "real.csv"}}, "real.csv", 0604, "link.csv", "real.csv",
+      {"link to a file",
+       {{"link.csv", "real.csv"}},
+       "real.csv",
+       0604,
+       "link.csv",
+       "real.csv",
        0604},
       {"link to a missing file", {{"link.csv", "made.csv"}}, "", 0, "link.csv", "made.csv", usual},
       {"link to a link in a folder",
@@ -176,8 +181,7 @@ TEST_F(BatchOutput, FileRules) {
       EXPECT_TRUE(fs::is_symlink(dir / link)) << link;  // still a link, never replaced
     }
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-      EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos)
-          << entry.path();
+      EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
     }
   }
 }
@@ -206,9 +210,8 @@ TEST_F(BatchOutput, MoreThanTheFreeSpaceIsRefusedGivingBothFigures) {
     ADD_FAILURE() << "refused nothing";
   } catch (const TOutputError& e) {
     const std::string message = e.what();
-    EXPECT_EQ(message.rfind("--output '" + (dir / "out.csv").string() +
-                                "': the output would take about ",
-                            0),
+    EXPECT_EQ(message.rfind(
+                  "--output '" + (dir / "out.csv").string() + "': the output would take about ", 0),
               0u)
         << message;
     EXPECT_NE(message.find(" free there"), std::string::npos) << message;
@@ -221,9 +224,9 @@ TEST_F(BatchOutput, MoreThanTheFreeSpaceIsRefusedGivingBothFigures) {
 
 TEST(BatchBytes, CountsReadAsPeopleWriteThem) {
   const std::pair<std::uint64_t, const char*> cases[] = {
-      {0, "0 bytes"},           {999, "999 bytes"},      {1000, "1.0 kB"},
-      {1049, "1.0 kB"},         {1050, "1.1 kB"},        {999949, "999.9 kB"},
-      {999950, "1.0 MB"},       {42000000000, "42.0 GB"}, {~std::uint64_t{0}, "18.4 EB"},
+      {0, "0 bytes"},     {999, "999 bytes"},       {1000, "1.0 kB"},
+      {1049, "1.0 kB"},   {1050, "1.1 kB"},         {999949, "999.9 kB"},
+      {999950, "1.0 MB"}, {42000000000, "42.0 GB"}, {~std::uint64_t{0}, "18.4 EB"},
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(FormatBytes(bytes), text) << bytes;
 }

@@ -44,7 +44,8 @@ TEST(BatchOutputSize, TheEstimateIsNearTheBytesWritten) {
 
 TEST(BatchOutputSize, NoRowsIsTheHeaderAlone) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--repeats", "0"}, {"--periods", "0", "--cells"},
+       {std::vector<std::string>{"--repeats", "0"},
+        {"--periods", "0", "--cells"},
         {"--aggregate", "--repeats", "3", "--shard", "5/6"}}) {
     EXPECT_EQ(EstimateCsvBytes(ParseOptions(args)), SweepText(args).size()) << args[0];
   }
@@ -52,8 +53,8 @@ TEST(BatchOutputSize, NoRowsIsTheHeaderAlone) {
 
 TEST(BatchOutputSize, AHugeSweepIsCountedWithoutWrapping) {
   // 2^32 runs of a million periods of 100 cells: far beyond 2^64 bytes.
-  const TBatchOptions most = ParseOptions(
-      {"--min", "1:65536", "--max", "1:65536", "--periods", "1000000", "--cells"});
+  const TBatchOptions most =
+      ParseOptions({"--min", "1:65536", "--max", "1:65536", "--periods", "1000000", "--cells"});
   EXPECT_EQ(EstimateCsvBytes(most), std::numeric_limits<std::uint64_t>::max());
   // Two billion configurations of ten periods: about a terabyte.
   const std::uint64_t officers = EstimateCsvBytes(ParseOptions({"--officers", "0:2000000000"}));

@@ -37,8 +37,9 @@ TEST(BatchProgress, TheLineFitsTheTerminal) {
       {3, 3, 61, 5000000000, 200,
        "[##############################] 100%  1:01 elapsed  0:00 left  5.0 GB written"},
       // Nothing to do at all is done.
-      {0, 0, 1, 0, 200, "[##############################] 100%  0:01 elapsed  0:00 left  0 bytes "
-                        "written"},
+      {0, 0, 1, 0, 200,
+       "[##############################] 100%  0:01 elapsed  0:00 left  0 bytes "
+       "written"},
   };
   for (const Case& c : cases) {
     const std::string line = TProgressBar::Line(c.done, c.all, c.seconds, c.bytes, c.width);
