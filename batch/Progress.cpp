@@ -86,7 +86,8 @@ std::string TProgressBar::Line(std::uint64_t done, std::uint64_t all, double sec
     if (fields.size() == 4 && text.size() + 3 + kLeastCells <= room) {
       const std::size_t cells = std::min(kMostCells, room - text.size() - 3);
       const auto filled = static_cast<std::size_t>(fraction * static_cast<double>(cells));
-      return "[" + std::string(filled, '#') + std::string(cells - filled, '.') + "] " + text;
+      std::string line(1, '[');
+      return line.append(filled, '#').append(cells - filled, '.').append("] ").append(text);
     }
     if (text.size() <= room) return text;
   }
