@@ -166,15 +166,15 @@ TEST(BatchEngine, ALongRunsRowsAreWrittenInPartsWithTheSameBytes) {
   };
   const std::atomic<bool> stop{false};
   for (const bool cells : {true, false}) {
-    // About 2.7 MB of rows a run: more than a chunk holds with 7 threads or more (the chunks
-    // share 32 MB, and there are two for each thread and two more).
+    // About 700 kB of rows a run: more than a chunk holds with 31 threads (the chunks share
+    // 32 MB, and there are two for each thread and two more).
     const std::vector<std::string> args =
-        cells ? std::vector<std::string>{"--cells", "--periods", "800", "--officers", "3,9"}
-              : std::vector<std::string>{"--periods", "70000", "--seed", "3"};
+        cells ? std::vector<std::string>{"--cells", "--periods", "200", "--officers", "3,9"}
+              : std::vector<std::string>{"--periods", "20000", "--seed", "3"};
     SCOPED_TRACE(cells ? "cells" : "runs");
     const TBatchOptions options = ParseOptions(With(args, {"--repeats", "2"}));
     std::string first;
-    for (int threads : {1, 7, 15}) {
+    for (int threads : {1, 3, 31}) {
       TCountingSink sink;
       RunSweep(options, threads, sink, stop, false);
       const std::size_t chunkBound = (std::size_t{32} << 20) / (2 * threads + 2) + (64 << 10);
@@ -183,8 +183,8 @@ TEST(BatchEngine, ALongRunsRowsAreWrittenInPartsWithTheSameBytes) {
       EXPECT_EQ(sink.Text.size(), first.size()) << threads << " threads";
       EXPECT_TRUE(sink.Text == first) << threads << " threads";
     }
-    // Each run's rows are more than a chunk may hold with 7 threads.
-    EXPECT_GT(first.size() / (cells ? 4 : 2), (std::size_t{32} << 20) / 16 + (64 << 10));
+    // Each run's rows are more than a chunk may hold with 31 threads.
+    EXPECT_GT(first.size() / (cells ? 4 : 2), (std::size_t{32} << 20) / 64 + (64 << 10));
     EXPECT_EQ(Lines(first).size(),
               1 + static_cast<std::size_t>(options.Periods) * 2 * (cells ? 200 : 1));
   }
