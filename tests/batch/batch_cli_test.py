@@ -236,6 +236,12 @@ class Batch(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(len(result.stdout.splitlines()), 3)
         self.assertEqual(os.listdir(d), [])
+        # The chart on standard output, with the rows in a file.
+        result = run("--periods", "2", "-o", "rows.csv", "--plot", "-", cwd=d)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(ET.fromstring(result.stdout).tag, SVG + "svg")
+        self.assertEqual(os.listdir(d), ["rows.csv"])
+        os.remove(self.path("rows.csv"))
         # A symbolic link is written through; the target keeps its permissions.
         target = self.path("target.csv")
         with open(target, "w") as f:
