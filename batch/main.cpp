@@ -3,6 +3,8 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <thread>
@@ -11,6 +13,7 @@
 #include "Engine.h"
 #include "Options.h"
 #include "OutputFile.h"
+#include "PeriodKernel.h"
 #include "Plot.h"
 #include "Progress.h"
 
@@ -40,8 +43,15 @@ int main(int argc, char** argv) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
+  // The period kernel is chosen once, before any thread starts.
+  try {
+    SetActiveKernel(ChooseKernel(std::getenv("DETERRENCE_KERNEL")));
+  } catch (const std::invalid_argument& error) {
+    return Fail(error.what());
+  }
   if (options.Version) {
-    std::printf("deterrence-batch %s\n", DETERRENCE_VERSION);
+    std::printf("deterrence-batch %s\nperiod kernel: %s\n", DETERRENCE_VERSION,
+                ActiveKernel().Name);
     return 0;
   }
 

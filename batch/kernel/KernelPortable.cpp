@@ -1,0 +1,59 @@
+// The period kernel in plain C++ written for the compiler's vectoriser: the draws into an
+// array first, then the violators as bits, then one pass of selects for the probabilities,
+// statuses and statistics. Built with the target's baseline (SSE2, WebAssembly SIMD128).
+#include "KernelCommon.h"
+
+namespace kernel_detail {
+
+void ResetPortable(std::int32_t* prob, std::uint64_t& state, std::int32_t minProb,
+                   std::int32_t width) {
+  ResetBody(prob, state, minProb, width);
+}
+
+TPeriodStats PeriodPortable(std::int32_t* prob, std::int32_t* status, std::uint64_t& state,
+                            const TPeriodSettings& settings) {
+  // The settings in locals: read through the reference, the selects below become masked
+  // loads that the vectoriser gives up on.
+  const std::int32_t minProb = settings.MinProb, maxProb = settings.MaxProb;
+  const auto caughtChange = static_cast<std::uint32_t>(settings.CaughtChange);
+  const auto notCaughtChange = static_cast<std::uint32_t>(settings.NotCaughtChange);
+  const std::uint64_t s = state;
+
+  std::int32_t draw[kDraws];
+  for (int k = 0; k < kDraws; ++k) {
+    const auto n = static_cast<std::uint32_t>((JumpTable.Mul[k] * s + JumpTable.Add[k]) >> 33);
+    draw[k] = static_cast<std::int32_t>(n % 100);
+  }
+  state = JumpTable.PeriodMul * s + JumpTable.PeriodAdd;
+
+  std::uint64_t lo = 0, hi = 0;
+  for (int k = 0; k < 64; ++k) lo |= static_cast<std::uint64_t>(draw[k] < prob[k]) << k;
+  for (int k = 64; k < kDraws; ++k) hi |= static_cast<std::uint64_t>(draw[k] < prob[k]) << (k - 64);
+  const int caughtBefore = CaughtBefore(lo, hi, settings.Officers);
+
+  std::int64_t sum = 0;
+  std::int32_t least = INT32_MAX, most = INT32_MIN;
+  for (int k = 0; k < kDraws; ++k) {
+    const std::int32_t p = prob[k];
+    const bool violated = draw[k] < p;
+    const bool caught = violated & (k < caughtBefore);
+    const std::uint32_t down = caughtChange & (0u - static_cast<std::uint32_t>(caught & (p > minProb)));
+    const std::uint32_t up =
+        notCaughtChange & (0u - static_cast<std::uint32_t>(violated & !caught & (p < maxProb)));
+    const auto next = static_cast<std::int32_t>(static_cast<std::uint32_t>(p) - down + up);
+    prob[k] = next;
+    status[k] = static_cast<std::int32_t>(violated) + static_cast<std::int32_t>(caught);
+    sum += next;
+    least = next < least ? next : least;
+    most = next > most ? next : most;
+  }
+  TPeriodStats stats;
+  stats.Violated = DETERRENCE_POPCOUNT64(lo) + DETERRENCE_POPCOUNT64(hi);
+  CountCaught(stats, settings.Officers);
+  stats.ProbSum = sum;
+  stats.MinProb = least;
+  stats.MaxProb = most;
+  return stats;
+}
+
+}  // namespace kernel_detail
