@@ -144,7 +144,7 @@ void BM_BatchCsvRows(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
       });
   char detail[96];
-  std::snprintf(detail, sizeof detail, "(%.0f MB/s formatted; target >= 200 MB/s)",
+  std::snprintf(detail, sizeof detail, "(%.0f MB/s formatted; target >= 1000 MB/s)",
                 static_cast<double>(formatted.size()) / r.SubjectNs * 1e3);
   r.Detail = detail;
   RecordPaired(r);
