@@ -1,5 +1,6 @@
-// Worker threads fill a ring of chunks and the calling thread writes them in order; with one
-// thread the calling thread does both.
+// Worker threads and the calling thread fill a ring of chunks, and the calling thread writes
+// them in order: with N threads, N - 1 workers, so that no thread waits on a core that the
+// others need, and the writer fills a chunk itself rather than sleep until one is ready.
 #include "Engine.h"
 
 #include <algorithm>
@@ -21,8 +22,11 @@ const char* const CellHeader =
 
 namespace {
 
-// A chunk is consecutive runs of the shard, about this many rows (one run at least).
+// A chunk is consecutive runs of the shard, about this many rows (one run at least), and
+// small enough that a sweep has this many chunks per thread, so that the threads finish
+// close together.
 constexpr std::uint64_t kRowsPerChunk = 1024;
+constexpr std::uint64_t kChunksPerThread = 16;
 
 struct TChunk {
   std::string Text;
@@ -42,8 +46,10 @@ class TSweepRun {
         slots_(static_cast<std::size_t>(threads) * 2 + 2) {
     const std::uint64_t rowsPerRun =
         static_cast<std::uint64_t>(options.Periods) * (options.Cells ? PopulationSize : 1);
-    runsPerChunk_ =
-        std::max<std::uint64_t>(1, kRowsPerChunk / std::max<std::uint64_t>(1, rowsPerRun));
+    const std::uint64_t share =
+        shard_.Runs() / (static_cast<std::uint64_t>(threads) * kChunksPerThread);
+    runsPerChunk_ = std::max<std::uint64_t>(
+        1, std::min(kRowsPerChunk / std::max<std::uint64_t>(1, rowsPerRun), share));
     chunks_ = (shard_.Runs() + runsPerChunk_ - 1) / runsPerChunk_;
   }
 
@@ -88,15 +94,9 @@ class TSweepRun {
     }
   }
 
-  // The chunk c filled by the calling thread: with one thread, no worker is started.
-  TChunk* FillHere(std::uint64_t c) {
-    TChunk& chunk = slots_[c % slots_.size()];
-    Fill(c, chunk);
-    return &chunk;
-  }
-
-  // The chunk c for the writer, or nullptr once stopped. Waits at most about 0.1 s at a time,
-  // calling idle() between waits.
+  // The chunk c for the writer, or nullptr once stopped. Until it is ready the writer fills
+  // the next chunk nobody has taken, if the ring has room; otherwise it waits at most about
+  // 0.1 s at a time, calling idle() between waits.
   template <class Idle>
   TChunk* WaitFor(std::uint64_t c, Idle idle) {
     TChunk& chunk = slots_[c % slots_.size()];
@@ -104,6 +104,15 @@ class TSweepRun {
     while (!chunk.Ready) {
       if (failure_) std::rethrow_exception(failure_);
       if (quit_ || stop_.load()) return nullptr;
+      if (next_ < chunks_ && next_ < written_ + slots_.size()) {
+        const std::uint64_t d = next_++;
+        TChunk& other = slots_[d % slots_.size()];
+        lock.unlock();
+        Fill(d, other);
+        lock.lock();
+        other.Ready = true;
+        continue;
+      }
       ready_.wait_for(lock, std::chrono::milliseconds(100));
       lock.unlock();
       idle();
@@ -213,9 +222,7 @@ TSweepResult RunSweep(const TBatchOptions& options, int threads, TByteSink& sink
       for (std::thread& t : workers) t.join();
     }
   } join{sweepRun, workers};
-  if (threads > 1) {
-    for (int t = 0; t < threads; ++t) workers.emplace_back([&sweepRun] { sweepRun.Work(); });
-  }
+  for (int t = 1; t < threads; ++t) workers.emplace_back([&sweepRun] { sweepRun.Work(); });
 
   const std::uint64_t runsInAll = sweepRun.Shard().Runs();
   std::uint64_t runsDone = 0;
@@ -225,7 +232,7 @@ TSweepResult RunSweep(const TBatchOptions& options, int threads, TByteSink& sink
   std::string aggregateText;
   TSweepResult result;
   for (std::uint64_t c = 0; c < sweepRun.Chunks(); ++c) {
-    TChunk* chunk = threads > 1 ? sweepRun.WaitFor(c, report) : sweepRun.FillHere(c);
+    TChunk* chunk = sweepRun.WaitFor(c, report);
     if (!chunk || stop.load()) {
       result.Interrupted = true;
       return result;
