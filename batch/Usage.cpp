@@ -27,7 +27,7 @@ Running:
   --shard K/N               only shard K of N (K from 0): the runs whose index is
                             K modulo N (with --aggregate, the configurations)
   -h, --help                this text, then exit
-  --version                 the version, then exit
+  --version                 the version and the period kernel, then exit
 
 Order: the sweep is the cross product of the lists. Configurations are numbered
 with --not-caught-change changing fastest, then --caught-change, --officers,
@@ -46,6 +46,10 @@ the first column (sort -t, -k1,1n -s), equal the output of the whole sweep.
 A FILE is written beside itself and renamed when complete: an error or Ctrl+C
 leaves nothing under its name. A FILE that exists and is not a regular file
 (/dev/null, a named pipe) is written directly.
+Speed: each period is played by a kernel for the processor's vector units, the
+model's rules bit for bit: avx512, avx2 or portable, the fastest the processor
+has unless the environment variable DETERRENCE_KERNEL names one.
+
 Exit status: 0 done, 2 bad input or an output that cannot be written, 130
 interrupted.
 )";

@@ -216,7 +216,9 @@ TEST(KernelChoice, ByNameWithOneLineForAnUnknownOrMissingKernel) {
   // The best is the last built one that runs here.
   const TKernelKind best = BestKernel().Kind;
   for (TKernelKind kind : BuiltKernels()) {
-    if (FindKernel(kind)) EXPECT_GE(static_cast<int>(best), static_cast<int>(kind));
+    if (FindKernel(kind)) {
+      EXPECT_GE(static_cast<int>(best), static_cast<int>(kind));
+    }
   }
 }
 
