@@ -1,5 +1,5 @@
 // The period kernel in plain C++ written for the compiler's vectoriser: the draws into an
-// array first, then the violators as bits, then one pass of selects for the probabilities,
+// array first, then the violators counted, then one pass of selects for the probabilities,
 // statuses and statistics. Built with the target's baseline (SSE2, WebAssembly SIMD128).
 #include "KernelCommon.h"
 
@@ -19,36 +19,43 @@ TPeriodStats PeriodPortable(std::int32_t* prob, std::int32_t* status, std::uint6
   const auto notCaughtChange = static_cast<std::uint32_t>(settings.NotCaughtChange);
   const std::uint64_t s = state;
 
-  std::int32_t draw[kDraws];
+  std::int32_t draw[kDraws], violated[kDraws];
   for (int k = 0; k < kDraws; ++k) {
     const auto n = static_cast<std::uint32_t>((JumpTable.Mul[k] * s + JumpTable.Add[k]) >> 33);
     draw[k] = static_cast<std::int32_t>(n % 100);
   }
   state = JumpTable.PeriodMul * s + JumpTable.PeriodAdd;
-
-  std::uint64_t lo = 0, hi = 0;
-  for (int k = 0; k < 64; ++k) lo |= static_cast<std::uint64_t>(draw[k] < prob[k]) << k;
-  for (int k = 64; k < kDraws; ++k) hi |= static_cast<std::uint64_t>(draw[k] < prob[k]) << (k - 64);
-  const int caughtBefore = CaughtBefore(lo, hi, settings.Officers);
-
+  std::int32_t violators = 0;
+  for (int k = 0; k < kDraws; ++k) {
+    violated[k] = draw[k] < prob[k];
+    violators += violated[k];
+  }
+  // The officers reach the violators before the one after the last they catch: found by
+  // counting from the start, which stops early when the officers are few.
+  int caughtBefore = 0;
+  if (settings.Officers >= violators) {
+    caughtBefore = kPadded;
+  } else if (settings.Officers > 0) {
+    for (std::int32_t seen = 0; seen < settings.Officers; ++caughtBefore) seen += violated[caughtBefore];
+  }
   std::int64_t sum = 0;
   std::int32_t least = INT32_MAX, most = INT32_MIN;
   for (int k = 0; k < kDraws; ++k) {
     const std::int32_t p = prob[k];
-    const bool violated = draw[k] < p;
-    const bool caught = violated & (k < caughtBefore);
+    const bool violates = violated[k] != 0;
+    const bool caught = violates & (k < caughtBefore);
     const std::uint32_t down = caughtChange & (0u - static_cast<std::uint32_t>(caught & (p > minProb)));
     const std::uint32_t up =
-        notCaughtChange & (0u - static_cast<std::uint32_t>(violated & !caught & (p < maxProb)));
+        notCaughtChange & (0u - static_cast<std::uint32_t>(violates & !caught & (p < maxProb)));
     const auto next = static_cast<std::int32_t>(static_cast<std::uint32_t>(p) - down + up);
     prob[k] = next;
-    status[k] = static_cast<std::int32_t>(violated) + static_cast<std::int32_t>(caught);
+    status[k] = violated[k] + static_cast<std::int32_t>(caught);
     sum += next;
     least = next < least ? next : least;
     most = next > most ? next : most;
   }
   TPeriodStats stats;
-  stats.Violated = DETERRENCE_POPCOUNT64(lo) + DETERRENCE_POPCOUNT64(hi);
+  stats.Violated = violators;
   CountCaught(stats, settings.Officers);
   stats.ProbSum = sum;
   stats.MinProb = least;
