@@ -35,8 +35,8 @@ TPeriodStats PeriodWith(TProbationModel& model, TRandomSource& source,
   model.NotCaughtProbChange = notCaughtProbChange;
   const TPeriodSettings settings{model.MinProb, model.MaxProb, numberOfOfficers, caughtProbChange,
                                  notCaughtProbChange};
-  const TPeriodStats stats = period(model.ViolationProb.data(), model.ProbationerStatus.data(),
-                                    source.State, settings);
+  const TPeriodStats stats =
+      period(model.ViolationProb.data(), model.ProbationerStatus.data(), source.State, settings);
   // Officers never go below 0 by catching, and a count of none leaves them as they were.
   model.OfficersLeft = numberOfOfficers - stats.Caught;
   return stats;

@@ -134,7 +134,8 @@ void BM_BatchTwoThreads(benchmark::State& state) {
   TBatchOptions options;
   TNullSink sink;
   TPairedResult r = RunPaired(
-      state, "deterrence-batch engine, 2 threads / 1 thread, 20000 runs of 10 periods, per-run rows",
+      state,
+      "deterrence-batch engine, 2 threads / 1 thread, 20000 runs of 10 periods, per-run rows",
       1 / 1.8, 1, [&](long round) { options = ParseOptions(SweepArgs(round, "4000")); },
       [&](int) { RunSweep(options, 2, sink, kNeverStop, false); },
       [&](int) { RunSweep(options, 1, sink, kNeverStop, false); });

@@ -61,7 +61,8 @@ void BM_Kernel(benchmark::State& state, TKernelKind kind) {
         floor.Reset(round);
       },
       [&](int) {
-        subject.Play([kernel](TPopulation& p) { return kernel->Period(p.Model, p.Source, 5, 10, 5); });
+        subject.Play(
+            [kernel](TPopulation& p) { return kernel->Period(p.Model, p.Source, 5, 10, 5); });
       },
       [&](int) { floor.Play(ScalarPeriod); });
   if (subject.Checksum != floor.Checksum) state.SkipWithError("the kernel played other periods");

@@ -19,8 +19,8 @@ struct TPeriodSettings {
 using TResetFn = void (*)(std::int32_t* prob, std::uint64_t& state, std::int32_t minProb,
                           std::int32_t width);
 // One period as RunPeriod does, on prob[0..99] and status[0..99], and its statistics.
-using TPeriodFn = TPeriodStats (*)(std::int32_t* prob, std::int32_t* status,
-                                   std::uint64_t& state, const TPeriodSettings& s);
+using TPeriodFn = TPeriodStats (*)(std::int32_t* prob, std::int32_t* status, std::uint64_t& state,
+                                   const TPeriodSettings& s);
 
 void ResetPortable(std::int32_t*, std::uint64_t&, std::int32_t, std::int32_t);
 TPeriodStats PeriodPortable(std::int32_t*, std::int32_t*, std::uint64_t&, const TPeriodSettings&);
@@ -30,8 +30,7 @@ TPeriodStats PeriodAvx2(std::int32_t*, std::int32_t*, std::uint64_t&, const TPer
 void ResetAvx512(std::int32_t*, std::uint64_t&, std::int32_t, std::int32_t);
 TPeriodStats PeriodAvx512(std::int32_t*, std::int32_t*, std::uint64_t&, const TPeriodSettings&);
 void ResetAvx512Ifma(std::int32_t*, std::uint64_t&, std::int32_t, std::int32_t);
-TPeriodStats PeriodAvx512Ifma(std::int32_t*, std::int32_t*, std::uint64_t&,
-                              const TPeriodSettings&);
+TPeriodStats PeriodAvx512Ifma(std::int32_t*, std::int32_t*, std::uint64_t&, const TPeriodSettings&);
 #endif
 
 }  // namespace kernel_detail

@@ -15,8 +15,8 @@ constexpr int kGroups = (kDraws + 7) / 8;
 // The 64-bit products a * s (mod 2^64) of four lanes, with s's halves in every lane.
 __m256i MulLow64(__m256i a, __m256i sLow, __m256i sHigh) {
   const __m256i low = _mm256_mul_epu32(a, sLow);
-  const __m256i cross =
-      _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(a, 32), sLow), _mm256_mul_epu32(a, sHigh));
+  const __m256i cross = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(a, 32), sLow),
+                                         _mm256_mul_epu32(a, sHigh));
   return _mm256_add_epi64(low, _mm256_slli_epi64(cross, 32));
 }
 
@@ -32,8 +32,7 @@ __m256i DrawsBelow100(int k, __m256i sLow, __m256i sHigh) {
 
 }  // namespace
 
-void ResetAvx2(std::int32_t* prob, std::uint64_t& state, std::int32_t minProb,
-               std::int32_t width) {
+void ResetAvx2(std::int32_t* prob, std::uint64_t& state, std::int32_t minProb, std::int32_t width) {
   ResetBody(prob, state, minProb, width);
 }
 
@@ -53,11 +52,10 @@ TPeriodStats PeriodAvx2(std::int32_t* prob, std::int32_t* status, std::uint64_t&
     const bool last = g == kGroups - 1;
     const __m256i first = DrawsBelow100(8 * g, sLow, sHigh);
     const __m256i second = last ? _mm256_setzero_si256() : DrawsBelow100(8 * g + 4, sLow, sHigh);
-    draw[g] = _mm256_permutevar8x32_epi32(_mm256_or_si256(first, _mm256_slli_epi64(second, 32)),
-                                          pack);
-    const __m256i p =
-        last ? _mm256_maskload_epi32(prob + 8 * g, lastLanes)
-             : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prob + 8 * g));
+    draw[g] =
+        _mm256_permutevar8x32_epi32(_mm256_or_si256(first, _mm256_slli_epi64(second, 32)), pack);
+    const __m256i p = last ? _mm256_maskload_epi32(prob + 8 * g, lastLanes)
+                           : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prob + 8 * g));
     violated[g] = _mm256_cmpgt_epi32(p, draw[g]);
     if (last) violated[g] = _mm256_and_si256(violated[g], lastLanes);
     const auto bits =

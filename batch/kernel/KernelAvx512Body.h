@@ -16,7 +16,7 @@ namespace kernel_detail {
 
 namespace {
 
-constexpr int kDrawGroups = (kDraws + 7) / 8;     // 13 groups of eight draws
+constexpr int kDrawGroups = (kDraws + 7) / 8;    // 13 groups of eight draws
 constexpr int kProbGroups = (kDraws + 15) / 16;  // 7 groups of sixteen probationers
 
 // Which lanes of a group of sixteen exist: all but the last four of the last group.
@@ -67,8 +67,8 @@ TPeriodStats PeriodAvx512Body(std::int32_t* prob, std::int32_t* status, std::uin
   std::uint64_t lo = 0, hi = 0;
   for (int g = 0; g < kProbGroups; ++g) {
     const __m256i first = DrawsBelow100(16 * g, sv);
-    const __m256i second = g == kProbGroups - 1 ? _mm256_setzero_si256()
-                                                : DrawsBelow100(16 * g + 8, sv);
+    const __m256i second =
+        g == kProbGroups - 1 ? _mm256_setzero_si256() : DrawsBelow100(16 * g + 8, sv);
     const __m512i draw = _mm512_inserti64x4(_mm512_castsi256_si512(first), second, 1);
     p[g] = _mm512_maskz_loadu_epi32(LanesOf(g), prob + 16 * g);
     violated[g] = _mm512_mask_cmpgt_epi32_mask(LanesOf(g), p[g], draw);

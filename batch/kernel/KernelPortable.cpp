@@ -36,7 +36,8 @@ TPeriodStats PeriodPortable(std::int32_t* prob, std::int32_t* status, std::uint6
   if (settings.Officers >= violators) {
     caughtBefore = kPadded;
   } else if (settings.Officers > 0) {
-    for (std::int32_t seen = 0; seen < settings.Officers; ++caughtBefore) seen += violated[caughtBefore];
+    for (std::int32_t seen = 0; seen < settings.Officers; ++caughtBefore)
+      seen += violated[caughtBefore];
   }
   std::int64_t sum = 0;
   std::int32_t least = INT32_MAX, most = INT32_MIN;
@@ -44,7 +45,8 @@ TPeriodStats PeriodPortable(std::int32_t* prob, std::int32_t* status, std::uint6
     const std::int32_t p = prob[k];
     const bool violates = violated[k] != 0;
     const bool caught = violates & (k < caughtBefore);
-    const std::uint32_t down = caughtChange & (0u - static_cast<std::uint32_t>(caught & (p > minProb)));
+    const std::uint32_t down =
+        caughtChange & (0u - static_cast<std::uint32_t>(caught & (p > minProb)));
     const std::uint32_t up =
         notCaughtChange & (0u - static_cast<std::uint32_t>(violates & !caught & (p < maxProb)));
     const auto next = static_cast<std::int32_t>(static_cast<std::uint32_t>(p) - down + up);

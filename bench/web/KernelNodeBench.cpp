@@ -40,8 +40,7 @@ double Time(std::vector<TLive> live, std::int64_t& checksum, Period period) {
     for (int i = 0; i < kPeriods; ++i) checksum += period(p).ProbSum;
   }
   const auto stop = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::nano>(stop - start).count() /
-         (kPopulations * kPeriods);
+  return std::chrono::duration<double, std::nano>(stop - start).count() / (kPopulations * kPeriods);
 }
 
 double Quantile(std::vector<double> v, double f) {
@@ -61,9 +60,8 @@ int main() {
   for (long round = 0; round < kRounds; ++round) {
     const std::vector<TLive> live = Fresh(round);
     const auto withKernel = [&] {
-      return Time(live, kernelSum, [&kernel](TLive& p) {
-        return kernel.Period(p.Model, p.Source, 5, 10, 5);
-      });
+      return Time(live, kernelSum,
+                  [&kernel](TLive& p) { return kernel.Period(p.Model, p.Source, 5, 10, 5); });
     };
     const auto withModel = [&] {
       return Time(live, modelSum, [](TLive& p) {

@@ -22,31 +22,31 @@ struct TSettings {
 // The edges: inverted, degenerate and extreme ranges (width 0, 1, 2^31 and wrapped ones),
 // officers from below 0 to beyond every probationer, changes that reverse or wrap.
 const std::vector<TSettings> kEdges = {
-    {5, 95, 5, 10, 5},                            // the window's
-    {0, 100, 0, 10, 5},                           // no officers
-    {0, 100, 100, 3, 3},                          // an officer for everyone
+    {5, 95, 5, 10, 5},    // the window's
+    {0, 100, 0, 10, 5},   // no officers
+    {0, 100, 100, 3, 3},  // an officer for everyone
     {0, 100, 50, 1, 1},
     {0, 100, 99, 7, 2},
     {0, 100, 101, 7, 2},
     {0, 100, 112, 7, 2},
-    {0, 100, -10, 4, 4},                          // officers below 0
+    {0, 100, -10, 4, 4},  // officers below 0
     {0, 100, 124, 4, 4},
     {0, 100, INT_MAX, 4, 4},
     {0, 100, INT_MIN, 4, 4},
-    {90, 10, 20, 5, 5},                           // inverted range
-    {50, 50, 10, 5, 5},                           // width 1
-    {0, -1, 10, 5, 5},                            // width 0: no draws at reset
-    {INT_MIN, INT_MAX, 10, 5, 5},                 // width 2^32 wraps to 0
-    {INT_MIN, INT_MAX - 1, 10, 5, 5},             // width -1
-    {INT_MIN, 0, 30, 5, 5},                       // width wraps negative
-    {0, INT_MAX, 30, 5, 5},                       // width INT_MIN: 2^31
+    {90, 10, 20, 5, 5},                // inverted range
+    {50, 50, 10, 5, 5},                // width 1
+    {0, -1, 10, 5, 5},                 // width 0: no draws at reset
+    {INT_MIN, INT_MAX, 10, 5, 5},      // width 2^32 wraps to 0
+    {INT_MIN, INT_MAX - 1, 10, 5, 5},  // width -1
+    {INT_MIN, 0, 30, 5, 5},            // width wraps negative
+    {0, INT_MAX, 30, 5, 5},            // width INT_MIN: 2^31
     {-50, 150, 40, 10, 5},
-    {5, 95, 20, -7, -3},                          // reversed changes
-    {5, 95, 20, INT_MIN, INT_MAX},                // changes that wrap
+    {5, 95, 20, -7, -3},            // reversed changes
+    {5, 95, 20, INT_MIN, INT_MAX},  // changes that wrap
     {5, 95, 60, INT_MAX, INT_MIN},
-    {INT_MAX - 40, INT_MAX, 10, -100, 100},       // near the top, wrapping over it
-    {INT_MIN, INT_MIN + 40, 10, 100, -100},       // near the bottom, wrapping under it
-    {-20, 20, 30, 1, 1},                          // negative probabilities
+    {INT_MAX - 40, INT_MAX, 10, -100, 100},  // near the top, wrapping over it
+    {INT_MIN, INT_MIN + 40, 10, 100, -100},  // near the bottom, wrapping under it
+    {-20, 20, 30, 1, 1},                     // negative probabilities
 };
 
 // The 64-bit state a trial starts from: the engine's seed rule.
@@ -95,13 +95,15 @@ TEST_P(Kernel, IsTheModelOverEdgeSettingsSeedsAndThousandsOfPeriods) {
   for (std::size_t row = 0; row < kEdges.size(); ++row) {
     const TSettings s = kEdges[row];
     for (std::uint64_t seed : {0u, 1u, 7u, 123456u}) {
-      PlayBoth(SeedState(seed, row), s.Min, s.Max, 2000, [&](int) { return s; },
-               "edge row " + std::to_string(row) + " seed " + std::to_string(seed));
+      PlayBoth(
+          SeedState(seed, row), s.Min, s.Max, 2000, [&](int) { return s; },
+          "edge row " + std::to_string(row) + " seed " + std::to_string(seed));
       if (HasFatalFailure()) return;
     }
   }
   // The window's own start state.
-  PlayBoth(StartRandomSource().State, 5, 95, 3000, [](int) { return kEdges[0]; }, "start state");
+  PlayBoth(
+      StartRandomSource().State, 5, 95, 3000, [](int) { return kEdges[0]; }, "start state");
 }
 
 TEST_P(Kernel, IsTheModelWhenTheSettingsChangeEveryPeriod) {
@@ -114,7 +116,8 @@ TEST_P(Kernel, IsTheModelWhenTheSettingsChangeEveryPeriod) {
   };
   const auto below = [&pick](int n) { return static_cast<int>(RandomBelow(pick, n)); };
   for (int trial = 0; trial < 300; ++trial) {
-    const TSettings range = kEdges[static_cast<std::size_t>(below(static_cast<int>(kEdges.size())))];
+    const TSettings range =
+        kEdges[static_cast<std::size_t>(below(static_cast<int>(kEdges.size())))];
     const bool wide = below(4) == 0;
     const std::int32_t min = wide ? any() : range.Min;
     const std::int32_t max = wide ? any() : range.Max;
@@ -169,10 +172,10 @@ TEST(KernelArithmetic, RemainderBy100IsExactForEvery31BitDraw) {
 TEST(KernelArithmetic, ResetRemainderIsExactAtEveryQuotientBoundary) {
   using namespace kernel_detail;
   const std::uint64_t top = std::uint64_t{1} << 31;
-  for (std::uint64_t divisor : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3},
-                                std::uint64_t{7}, std::uint64_t{91}, std::uint64_t{100},
-                                std::uint64_t{1000003}, std::uint64_t{46341},
-                                (top / 3) + 1, top / 2 + 1, top - 1, top}) {
+  for (std::uint64_t divisor :
+       {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}, std::uint64_t{7}, std::uint64_t{91},
+        std::uint64_t{100}, std::uint64_t{1000003}, std::uint64_t{46341}, (top / 3) + 1,
+        top / 2 + 1, top - 1, top}) {
     const double d = static_cast<double>(divisor);
     const std::uint64_t step = divisor < 1000 ? divisor * 9973 : divisor;
     for (std::uint64_t m = divisor; m < top + divisor; m += step) {
@@ -202,8 +205,8 @@ TEST(KernelChoice, ByNameWithOneLineForAnUnknownOrMissingKernel) {
     const TKernelKind kind = std::string(name) == "avx2" ? TKernelKind::Avx2 : TKernelKind::Avx512;
     if (FindKernel(kind)) {
       const TKernelKind chosen = ChooseKernel(name).Kind;
-      EXPECT_TRUE(chosen == kind || (kind == TKernelKind::Avx512 &&
-                                     chosen == TKernelKind::Avx512Ifma))
+      EXPECT_TRUE(chosen == kind ||
+                  (kind == TKernelKind::Avx512 && chosen == TKernelKind::Avx512Ifma))
           << name;
       // avx512 takes IFMA where the processor has it.
       if (kind == TKernelKind::Avx512 && FindKernel(TKernelKind::Avx512Ifma)) {
