@@ -28,7 +28,10 @@ namespace {
 constexpr std::uint64_t kRowsPerChunk = 1024;
 constexpr std::uint64_t kChunksPerThread = 16;
 
-struct TChunk {
+// Each chunk on cache lines of its own (two, for the prefetcher that fetches pairs): a thread
+// appending rows rewrites its string's length many times a run, and a neighbour's slot on the
+// same line would bounce between the cores with every append.
+struct alignas(128) TChunk {
   std::string Text;
   std::vector<TPeriodStats> Stats;  // runs x periods, when aggregating
   bool Ready = false;
