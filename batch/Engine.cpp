@@ -81,7 +81,7 @@ class TSweepRun {
           c = next_++;
         }
         TChunk& chunk = slots_[c % slots_.size()];
-        Fill(c, chunk);
+        Fill(c, chunk, [] {});
         {
           std::lock_guard lock(mutex_);
           chunk.Ready = true;
@@ -111,7 +111,15 @@ class TSweepRun {
         const std::uint64_t d = next_++;
         TChunk& other = slots_[d % slots_.size()];
         lock.unlock();
-        Fill(d, other);
+        // The writer still reports at least every 0.1 s while it fills (a chunk is one run at
+        // least, and a run may be long).
+        auto last = std::chrono::steady_clock::now();
+        Fill(d, other, [&] {
+          const auto now = std::chrono::steady_clock::now();
+          if (now - last < std::chrono::milliseconds(100)) return;
+          last = now;
+          idle();
+        });
         lock.lock();
         other.Ready = true;
         continue;
@@ -144,7 +152,9 @@ class TSweepRun {
   }
 
  private:
-  void Fill(std::uint64_t c, TChunk& chunk) {
+  // Fills chunk c, calling afterRun() after each of its runs.
+  template <class AfterRun>
+  void Fill(std::uint64_t c, TChunk& chunk, AfterRun afterRun) {
     const std::uint64_t runs = RunsOfChunk(c);
     std::string prefix;
     for (std::uint64_t i = 0; i < runs; ++i) {
@@ -171,6 +181,7 @@ class TSweepRun {
                 }
                 AppendPeriodRow(chunk.Text, prefix, period, s);
               });
+      afterRun();
     }
   }
 

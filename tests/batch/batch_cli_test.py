@@ -193,8 +193,14 @@ class Batch(unittest.TestCase):
         self.assertEqual(len(heights), 1, caught)
 
     def test_progress_only_on_a_terminal(self):
-        args = ["--repeats", "150000", "--periods", "10", "--aggregate", "--output", "/dev/null",
-                "--threads", "2"]
+        # A sweep of about three seconds here, whatever the build and the load: timed at a
+        # small size first (the bar shows only after a second).
+        common = ["--periods", "10", "--aggregate", "--output", "/dev/null", "--threads", "2"]
+        started = time.monotonic()
+        self.assertEqual(run("--repeats", "200000", *common).returncode, 0)
+        scale = 3.0 / max(time.monotonic() - started, 1e-3)
+        repeats = min(max(int(200000 * scale), 200000), 100000000)
+        args = ["--repeats", str(repeats), *common]
         piped = run(*args)
         self.assertEqual(piped.returncode, 0)
         self.assertEqual(piped.stderr, "")
@@ -223,7 +229,7 @@ class Batch(unittest.TestCase):
             self.skipTest("the sweep took %.1f s, too short to show the bar" % seconds)
         text = seen.decode()
         self.assertIn("runs/s", text)
-        self.assertIn("/150000 runs", text)
+        self.assertIn("/%d runs" % repeats, text)
         self.assertIn("left", text)
         self.assertTrue(text.endswith("\r"), repr(text[-40:]))  # the line is cleared at the end
 
