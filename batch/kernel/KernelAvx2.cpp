@@ -104,19 +104,19 @@ TPeriodStats PeriodAvx2(std::int32_t* prob, std::int32_t* status, std::uint64_t&
     index = _mm256_add_epi32(index, _mm256_set1_epi32(8));
   }
 
-  alignas(32) std::int64_t sums[4];
-  alignas(32) std::int32_t lows[8], highs[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(sums), sum);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(lows), least);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(highs), most);
+  // The horizontal reductions in registers: through memory, the partial reloads of the
+  // stored vectors stall on store forwarding.
+  const __m128i sum2 = _mm_add_epi64(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+  __m128i low4 = _mm_min_epi32(_mm256_castsi256_si128(least), _mm256_extracti128_si256(least, 1));
+  __m128i high4 = _mm_max_epi32(_mm256_castsi256_si128(most), _mm256_extracti128_si256(most, 1));
+  low4 = _mm_min_epi32(low4, _mm_shuffle_epi32(low4, 0x4E));
+  low4 = _mm_min_epi32(low4, _mm_shuffle_epi32(low4, 0xB1));
+  high4 = _mm_max_epi32(high4, _mm_shuffle_epi32(high4, 0x4E));
+  high4 = _mm_max_epi32(high4, _mm_shuffle_epi32(high4, 0xB1));
   TPeriodStats stats;
-  stats.ProbSum = sums[0] + sums[1] + sums[2] + sums[3];
-  stats.MinProb = lows[0];
-  stats.MaxProb = highs[0];
-  for (int i = 1; i < 8; ++i) {
-    stats.MinProb = lows[i] < stats.MinProb ? lows[i] : stats.MinProb;
-    stats.MaxProb = highs[i] > stats.MaxProb ? highs[i] : stats.MaxProb;
-  }
+  stats.ProbSum = _mm_cvtsi128_si64(_mm_add_epi64(sum2, _mm_unpackhi_epi64(sum2, sum2)));
+  stats.MinProb = _mm_cvtsi128_si32(low4);
+  stats.MaxProb = _mm_cvtsi128_si32(high4);
   stats.Violated = __builtin_popcountll(lo) + __builtin_popcountll(hi);
   CountCaught(stats, settings.Officers);
   return stats;
