@@ -41,21 +41,43 @@ inline void AppendFixed(std::string& out, double value) {
   out.append(begin, static_cast<const char*>(result.ptr));
 }
 
+// Writers into a buffer the caller has made large enough; each returns the end.
+inline char* WriteInt(char* out, std::int64_t value) {
+  return std::to_chars(out, out + 20, value).ptr;
+}
+
+// As AppendCentis.
+inline char* WriteCentis(char* out, std::int64_t centis) {
+  std::uint64_t magnitude =
+      centis < 0 ? 0 - static_cast<std::uint64_t>(centis) : static_cast<std::uint64_t>(centis);
+  if (centis < 0) *out++ = '-';
+  out = std::to_chars(out, out + 20, magnitude / 100).ptr;
+  const auto hundredths = static_cast<unsigned>(magnitude % 100);
+  out[0] = '.';
+  out[1] = static_cast<char>('0' + hundredths / 10);
+  out[2] = static_cast<char>('0' + hundredths % 10);
+  return out + 3;
+}
+
 // One row of the per-run output: the run's columns (prefix, ending in a comma), then the
-// period, violated, caught, and the mean, lowest and highest probability.
+// period, violated, caught, and the mean, lowest and highest probability. The row's own
+// fields are written into a buffer on the stack and appended at once: a string's append
+// checks its capacity and ends the text each time, which cost more than the digits.
 inline void AppendPeriodRow(std::string& out, std::string_view prefix, std::int32_t period,
                             const TPeriodStats& s) {
-  out += prefix;
-  AppendInt(out, period);
-  out += ',';
-  AppendInt(out, s.Violated);
-  out += ',';
-  AppendInt(out, s.Caught);
-  out += ',';
-  AppendCentis(out, s.ProbSum);
-  out += ',';
-  AppendInt(out, s.MinProb);
-  out += ',';
-  AppendInt(out, s.MaxProb);
-  out += '\n';
+  char row[128];  // six numbers of at most 21 characters and their separators
+  char* p = WriteInt(row, period);
+  *p++ = ',';
+  p = WriteInt(p, s.Violated);
+  *p++ = ',';
+  p = WriteInt(p, s.Caught);
+  *p++ = ',';
+  p = WriteCentis(p, s.ProbSum);
+  *p++ = ',';
+  p = WriteInt(p, s.MinProb);
+  *p++ = ',';
+  p = WriteInt(p, s.MaxProb);
+  *p++ = '\n';
+  out.append(prefix);
+  out.append(row, static_cast<std::size_t>(p - row));
 }

@@ -1,5 +1,6 @@
-// Worker threads fill a ring of chunks and the calling thread writes them in order; with one
-// thread the calling thread does both.
+// Worker threads and the calling thread fill a ring of chunks, and the calling thread writes
+// them in order: with N threads, N - 1 workers, so that no thread waits on a core that the
+// others need, and the writer fills a chunk itself rather than sleep until one is ready.
 #include "Engine.h"
 
 #include <algorithm>
@@ -23,13 +24,21 @@ const char* const CellHeader =
 
 namespace {
 
-// A chunk is consecutive runs of the shard, about this many rows (one run at least).
+// A chunk is consecutive runs of the shard, about this many rows (one run at least), and
+// small enough that a sweep has this many chunks per thread, so that the threads finish
+// close together.
 constexpr std::uint64_t kRowsPerChunk = 1024;
+constexpr std::uint64_t kChunksPerThread = 16;
 // The text all chunks may hold before a long run hands its rows on part by part, and the
 // least each may hold (with very many threads).
 constexpr std::size_t kTextInAllChunks = 32 << 20, kLeastTextPerChunk = 64 << 10;
+// No CSV row is longer than this (a run's index, seven 32-bit numbers, a status word).
+constexpr std::uint64_t kRowBytesAtMost = 160;
 
-struct TChunk {
+// Each chunk on cache lines of its own (two, for the prefetcher that fetches pairs): a thread
+// appending rows rewrites its string's length many times a run, and a neighbour's slot on the
+// same line would bounce between the cores with every append.
+struct alignas(128) TChunk {
   std::string Text;
   std::vector<TPeriodStats> Stats;  // runs x periods, when aggregating
   std::uint64_t Work = 0;           // periods played whose rows are in Text
@@ -39,6 +48,9 @@ struct TChunk {
 
 // Thrown inside a run when the sweep stops: the run is not finished.
 struct TStopped {};
+
+// Called by the writer between the periods of a chunk it fills itself.
+using TPartFn = std::function<void(TChunk&)>;
 
 class TSweepRun {
  public:
@@ -53,9 +65,12 @@ class TSweepRun {
         textPerChunk_(std::max(kLeastTextPerChunk, kTextInAllChunks / slots_.size())) {
     const std::uint64_t rowsPerRun =
         static_cast<std::uint64_t>(options.Periods) * (options.Cells ? PopulationSize : 1);
-    runsPerChunk_ =
-        std::max<std::uint64_t>(1, kRowsPerChunk / std::max<std::uint64_t>(1, rowsPerRun));
+    const std::uint64_t share =
+        shard_.Runs() / (static_cast<std::uint64_t>(threads) * kChunksPerThread);
+    runsPerChunk_ = std::max<std::uint64_t>(
+        1, std::min(kRowsPerChunk / std::max<std::uint64_t>(1, rowsPerRun), share));
     chunks_ = (shard_.Runs() + runsPerChunk_ - 1) / runsPerChunk_;
+    longRuns_ = runsPerChunk_ * rowsPerRun * kRowBytesAtMost > textPerChunk_;
   }
 
   const TSweep& Sweep() const { return sweep_; }
@@ -83,7 +98,7 @@ class TSweepRun {
           c = next_++;
         }
         TChunk& chunk = slots_[c % slots_.size()];
-        Fill(c, chunk);
+        Fill(c, chunk, nullptr);
         {
           std::lock_guard lock(mutex_);
           chunk.Ready = true;
@@ -101,28 +116,39 @@ class TSweepRun {
     }
   }
 
-  // The chunk c filled by the calling thread: with one thread, no worker is started, and
-  // writeHere takes the rows in parts as they are played. nullptr once stopped.
-  TChunk* FillHere(std::uint64_t c, const std::function<void(TChunk&)>& writeHere) {
-    TChunk& chunk = slots_[c % slots_.size()];
-    writeHere_ = &writeHere;
-    try {
-      Fill(c, chunk);
-    } catch (const TStopped&) {
-      return nullptr;
-    }
-    return &chunk;
-  }
-
-  // The chunk c for the writer (or its next part), or nullptr once stopped. Waits at most
-  // about 0.1 s at a time, calling idle() between waits.
+  // The chunk c for the writer (or its next part), or nullptr once stopped. Until it is
+  // ready the writer fills the next chunk nobody has taken, if the ring has room: the chunk
+  // it writes next, handing its rows to writeHere part by part, or, when a chunk's rows stay
+  // within the bound, a later one. Otherwise it waits at most about 0.1 s at a time, calling
+  // idle() between waits.
   template <class Idle>
-  TChunk* WaitFor(std::uint64_t c, Idle idle) {
+  TChunk* WaitFor(std::uint64_t c, Idle idle, const TPartFn& writeHere) {
     TChunk& chunk = slots_[c % slots_.size()];
     std::unique_lock lock(mutex_);
     while (!chunk.Ready) {
       if (failure_) std::rethrow_exception(failure_);
       if (quit_ || stop_.load()) return nullptr;
+      if (next_ < chunks_ && next_ < written_ + slots_.size() && (next_ == c || !longRuns_)) {
+        const std::uint64_t d = next_++;
+        TChunk& other = slots_[d % slots_.size()];
+        lock.unlock();
+        // Filling a later chunk, the writer still reports at least every 0.1 s.
+        auto last = std::chrono::steady_clock::now();
+        const TPartFn aside = [&](TChunk&) {
+          const auto now = std::chrono::steady_clock::now();
+          if (now - last < std::chrono::milliseconds(100)) return;
+          last = now;
+          idle();
+        };
+        try {
+          Fill(d, other, d == c ? &writeHere : &aside);
+        } catch (const TStopped&) {
+          return nullptr;
+        }
+        lock.lock();
+        other.Ready = true;
+        continue;
+      }
       ready_.wait_for(lock, std::chrono::milliseconds(100));
       lock.unlock();
       idle();
@@ -164,7 +190,9 @@ class TSweepRun {
   }
 
  private:
-  void Fill(std::uint64_t c, TChunk& chunk) {
+  // Fills chunk c: on a worker, here is nullptr; on the writer, here is called between
+  // periods (see BetweenPeriods).
+  void Fill(std::uint64_t c, TChunk& chunk, const TPartFn* here) {
     const std::uint64_t runs = RunsOfChunk(c);
     std::string prefix;
     for (std::uint64_t i = 0; i < runs; ++i) {
@@ -183,7 +211,7 @@ class TSweepRun {
       prefix += ',';
       PlayRun(config, sweep_.SourceOfRun(run), o_.Periods,
               [&](std::int32_t period, const TProbationModel& model, const TPeriodStats& s) {
-                BetweenPeriods(chunk);
+                BetweenPeriods(chunk, here);
                 ++chunk.Work;
                 if (aggregate_) chunk.Stats.push_back(s);
                 if (o_.Aggregate) return;
@@ -198,12 +226,13 @@ class TSweepRun {
   }
 
   // Inside a run: stops when asked, and keeps the chunk's text within its bound by handing
-  // the rows so far to the writer (with one thread, writing them here). With one thread it
-  // also lets the progress be drawn every 1024 periods, however long the run.
-  void BetweenPeriods(TChunk& chunk) {
+  // the rows so far to the writer. On the writer itself, here() takes them (or, for a later
+  // chunk than the one written next, only draws the progress) and is also called every 1024
+  // periods, so that the progress moves however long the run.
+  void BetweenPeriods(TChunk& chunk, const TPartFn* here) {
     if (stop_.load(std::memory_order_relaxed)) throw TStopped{};
-    if (writeHere_) {
-      if (chunk.Text.size() >= textPerChunk_ || ++periodsHere_ % 1024 == 0) (*writeHere_)(chunk);
+    if (here) {
+      if (chunk.Text.size() >= textPerChunk_ || ++periodsHere_ % 1024 == 0) (*here)(chunk);
       return;
     }
     if (chunk.Text.size() < textPerChunk_) return;
@@ -236,8 +265,9 @@ class TSweepRun {
   const std::atomic<bool>& stop_;
   bool aggregate_;
   std::uint64_t runsPerChunk_ = 1, chunks_ = 0;
-  const std::function<void(TChunk&)>* writeHere_ = nullptr;  // with one thread
-  std::uint64_t periodsHere_ = 0;
+  bool longRuns_ = false;          // a chunk's rows may pass the bound: the writer fills no
+                                   // chunk but the one it writes next
+  std::uint64_t periodsHere_ = 0;  // periods the writer has played itself
 
   std::mutex mutex_;
   std::condition_variable ready_, slotFree_;
@@ -269,13 +299,11 @@ TSweepResult RunSweep(const TBatchOptions& options, int threads, TByteSink& sink
       for (std::thread& t : workers) t.join();
     }
   } join{sweepRun, workers};
-  if (threads > 1) {
-    try {
-      for (int t = 0; t < threads; ++t) workers.emplace_back([&sweepRun] { sweepRun.Work(); });
-    } catch (const std::system_error& error) {
-      throw std::runtime_error("cannot start " + std::to_string(threads) + " worker threads (" +
-                               error.what() + "): give fewer with --threads");
-    }
+  try {
+    for (int t = 1; t < threads; ++t) workers.emplace_back([&sweepRun] { sweepRun.Work(); });
+  } catch (const std::system_error& error) {
+    throw std::runtime_error("cannot start " + std::to_string(threads) + " worker threads (" +
+                             error.what() + "): give fewer with --threads");
   }
 
   const std::uint64_t workInAll =
@@ -284,7 +312,7 @@ TSweepResult RunSweep(const TBatchOptions& options, int threads, TByteSink& sink
   const auto report = [&] {
     if (progress) progress(workDone, workInAll);
   };
-  const std::function<void(TChunk&)> writeHere = [&](TChunk& chunk) {
+  const TPartFn writeHere = [&](TChunk& chunk) {
     if (!chunk.Text.empty()) sink.Write(chunk.Text);
     workDone += chunk.Work;
     chunk.Text.clear();
@@ -296,7 +324,7 @@ TSweepResult RunSweep(const TBatchOptions& options, int threads, TByteSink& sink
   for (std::uint64_t c = 0; c < sweepRun.Chunks(); ++c) {
     TChunk* chunk = nullptr;
     while (true) {
-      chunk = threads > 1 ? sweepRun.WaitFor(c, report) : sweepRun.FillHere(c, writeHere);
+      chunk = sweepRun.WaitFor(c, report, writeHere);
       if (!chunk || stop.load()) {
         result.Interrupted = true;
         return result;

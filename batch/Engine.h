@@ -9,6 +9,7 @@
 
 #include "Aggregate.h"
 #include "Options.h"
+#include "PeriodKernel.h"
 #include "PeriodStats.h"
 #include "Sweep.h"
 
@@ -24,13 +25,16 @@ extern const char* const CellHeader;
 
 // Plays one run: Reset with the configuration's range, then `periods` periods, calling
 // onPeriod(period, model, stats) after each (period from 1).
+// The model's rules are played by the active period kernel (PeriodKernel.h).
 template <class OnPeriod>
 void PlayRun(const TConfig& c, TRandomSource source, std::int32_t periods, OnPeriod onPeriod) {
+  const TPeriodKernel& kernel = ActiveKernel();
   TProbationModel model;
-  ResetModel(model, source, c.Min, c.Max);
+  kernel.Reset(model, source, c.Min, c.Max);
   for (std::int32_t p = 1; p <= periods; ++p) {
-    RunPeriod(model, source, c.Officers, c.CaughtChange, c.NotCaughtChange);
-    onPeriod(p, model, MeasurePeriod(model));
+    const TPeriodStats stats =
+        kernel.Period(model, source, c.Officers, c.CaughtChange, c.NotCaughtChange);
+    onPeriod(p, model, stats);
   }
 }
 

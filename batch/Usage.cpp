@@ -29,7 +29,7 @@ Running:
   --shard K/N               only shard K of N (K from 0): the runs whose index is
                             K modulo N (with --aggregate, the configurations)
   -h, --help                this text, then exit
-  --version                 the version, then exit
+  --version                 the version and the period kernel, then exit
 
 Order: the sweep is the cross product of the lists. Configurations are numbered
 with --not-caught-change changing fastest, then --caught-change, --officers,
@@ -54,6 +54,10 @@ leaves nothing under its name. A FILE that exists and is not a regular file
 through (its target gets the rows); a replaced file keeps its permissions; a
 file you may not write is refused. A sweep whose CSV would take more than the
 free space there is refused before anything is written.
+Speed: each period is played by a kernel for the processor's vector units, the
+model's rules bit for bit: avx512, avx2 or portable, the fastest the processor
+has unless the environment variable DETERRENCE_KERNEL names one.
+
 Exit status: 0 done, 2 bad input, an output that cannot be written or out of
 memory. Ctrl+C, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE stop the sweep, remove its
 files and end the program by that signal (a shell shows 128 + its number: 130

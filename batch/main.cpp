@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cstdio>
 #include <new>
+#include <cstdlib>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "Options.h"
 #include "OutputFile.h"
 #include "OutputSize.h"
+#include "PeriodKernel.h"
 #include "Plot.h"
 #include "Progress.h"
 #include "Signals.h"
@@ -47,8 +50,15 @@ int main(int argc, char** argv) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
+  // The period kernel is chosen once, before any thread starts.
+  try {
+    SetActiveKernel(ChooseKernel(std::getenv("DETERRENCE_KERNEL")));
+  } catch (const std::invalid_argument& error) {
+    return Fail(error.what());
+  }
   if (options.Version) {
-    std::printf("deterrence-batch %s\n", DETERRENCE_VERSION);
+    std::printf("deterrence-batch %s\nperiod kernel: %s\n", DETERRENCE_VERSION,
+                ActiveKernel().Name);
     return 0;
   }
 

@@ -1,5 +1,6 @@
 // deterrence-batch's engine against the least its work can cost: a plain loop of the same
-// rules over the same runs with no output; one thread against two; and its CSV rows in MB/s.
+// rules over the same runs with no output; against itself playing the model's own period;
+// one thread against two; and its CSV rows in MB/s.
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "ReferencePeriod.h"
 #include "batch/CsvFormat.h"
 #include "batch/Engine.h"
+#include "batch/PeriodKernel.h"
 
 namespace {
 
@@ -55,6 +57,47 @@ std::int64_t PlainLoop(const TBatchOptions& options) {
 
 const std::atomic<bool> kNeverStop{false};
 
+// The engine's period as it was before the kernels: the model's reset, RunPeriod and
+// MeasurePeriod, one after the other.
+void ModelReset(TProbationModel& model, TRandomSource& source, std::int32_t min, std::int32_t max) {
+  ResetModel(model, source, min, max);
+}
+TPeriodStats ModelPeriod(TProbationModel& model, TRandomSource& source, std::int32_t officers,
+                         std::int32_t caught, std::int32_t notCaught) {
+  RunPeriod(model, source, officers, caught, notCaught);
+  return MeasurePeriod(model);
+}
+const TPeriodKernel kModelPeriod{TKernelKind::Portable, "the model's RunPeriod", ModelReset,
+                                 ModelPeriod};
+
+// The same sweep with the best kernel against the model's period: what the kernel gives the
+// engine's per-run rows (the rows are formatted alike on both sides, so the gain from the
+// faster formatting is not in the figure).
+void BM_BatchRowsKernelVsModel(benchmark::State& state) {
+  TBatchOptions options;
+  TNullSink sink;
+  const TPeriodKernel& best = BestKernel();
+  TPairedResult r = RunPaired(
+      state,
+      std::string("deterrence-batch engine, per-run CSV rows to a null sink, 1 thread, kernel ") +
+          best.Name + " / the same engine playing the model's RunPeriod",
+      0.25, 1, [&](long round) { options = ParseOptions(SweepArgs(round)); },
+      [&](int) {
+        SetActiveKernel(best);
+        RunSweep(options, 1, sink, kNeverStop, false);
+      },
+      [&](int) {
+        SetActiveKernel(kModelPeriod);
+        RunSweep(options, 1, sink, kNeverStop, false);
+      });
+  SetActiveKernel(best);
+  char detail[64];
+  std::snprintf(detail, sizeof detail, "(%.1fx as fast; target 4x)", 1 / r.Ratio);
+  r.Detail = detail;
+  RecordPaired(r);
+}
+BENCHMARK(BM_BatchRowsKernelVsModel)->UseManualTime();
+
 void EngineVsPlainLoop(benchmark::State& state, bool aggregate) {
   std::vector<TBatchOptions> options(1);
   TNullSink sink;
@@ -85,13 +128,15 @@ BENCHMARK(BM_BatchEngineRows)->UseManualTime();
 void BM_BatchEngineAggregate(benchmark::State& state) { EngineVsPlainLoop(state, true); }
 BENCHMARK(BM_BatchEngineAggregate)->UseManualTime();
 
-// Two worker threads against one on a sweep ten times as large (2000 runs).
+// Two threads against one on a sweep twenty times as large (20,000 runs, some 20 ms on one
+// thread with the kernel: long enough that starting a thread is not the figure).
 void BM_BatchTwoThreads(benchmark::State& state) {
   TBatchOptions options;
   TNullSink sink;
   TPairedResult r = RunPaired(
-      state, "deterrence-batch engine, 2 threads / 1 thread, 2000 runs of 10 periods, per-run rows",
-      1 / 1.8, 1, [&](long round) { options = ParseOptions(SweepArgs(round, "400")); },
+      state,
+      "deterrence-batch engine, 2 threads / 1 thread, 20000 runs of 10 periods, per-run rows",
+      1 / 1.8, 1, [&](long round) { options = ParseOptions(SweepArgs(round, "4000")); },
       [&](int) { RunSweep(options, 2, sink, kNeverStop, false); },
       [&](int) { RunSweep(options, 1, sink, kNeverStop, false); });
   char detail[64];
@@ -144,7 +189,7 @@ void BM_BatchCsvRows(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
       });
   char detail[96];
-  std::snprintf(detail, sizeof detail, "(%.0f MB/s formatted; target >= 200 MB/s)",
+  std::snprintf(detail, sizeof detail, "(%.0f MB/s formatted; target >= 1000 MB/s)",
                 static_cast<double>(formatted.size()) / r.SubjectNs * 1e3);
   r.Detail = detail;
   RecordPaired(r);

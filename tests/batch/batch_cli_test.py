@@ -51,6 +51,52 @@ class Batch(unittest.TestCase):
             self.assertEqual(result.stderr, "")
         self.assertIn("--shard K/N", run("--help").stdout)
 
+    def test_every_period_kernel_writes_the_same_bytes_and_version_names_it(self):
+        # Edge settings: a range that wraps, officers beyond the population, changes that wrap.
+        sweep = ["--min", "-2147483648,5", "--max", "2147483647,95", "--officers", "-3,5,120",
+                 "--caught-change", "2147483647,10", "--not-caught-change", "-2147483648,5",
+                 "--repeats", "3", "--seed", "11"]
+        outputs, ran = {}, []
+        for kernel in ("portable", "avx2", "avx512"):
+            env = dict(os.environ, DETERRENCE_KERNEL=kernel)
+            version = run("--version", env=env)
+            if version.returncode == 2:
+                # A kernel this processor lacks: one line, and nothing on standard output.
+                self.assertEqual(version.stderr.splitlines(),
+                                 ["deterrence-batch: DETERRENCE_KERNEL '%s': this processor "
+                                  "has no %s" % (kernel, "AVX2" if kernel == "avx2" else
+                                                 "AVX-512")])
+                self.assertEqual(version.stdout, "")
+                continue
+            self.assertEqual(version.returncode, 0, version.stderr)
+            self.assertEqual(version.stdout.splitlines()[1].split(": ")[0], "period kernel")
+            self.assertTrue(version.stdout.splitlines()[1].startswith("period kernel: " + kernel),
+                            version.stdout)
+            ran.append(kernel)
+            for mode in (["--periods", "40"], ["--periods", "40", "--aggregate"],
+                         ["--cells", "--periods", "3"]):
+                result = run(*sweep, *mode, env=env)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                outputs.setdefault(tuple(mode), set()).add(result.stdout)
+        self.assertIn("portable", ran)
+        for mode, texts in outputs.items():
+            self.assertEqual(len(texts), 1, "kernels %s differ with %s" % (ran, mode))
+        print("kernels compared: %s" % ", ".join(ran), file=sys.stderr)
+        # The default is one of them, named.
+        self.assertRegex(run("--version").stdout, r"\nperiod kernel: (avx512|avx2|portable)")
+
+    def test_an_unknown_period_kernel_is_one_line_and_status_2_and_leaves_no_file(self):
+        for value in ("avx1024", "AVX2", " portable"):
+            with self.subTest(value):
+                result = run("--output", self.path("out.csv"),
+                             env=dict(os.environ, DETERRENCE_KERNEL=value))
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stderr.splitlines(),
+                                 ["deterrence-batch: DETERRENCE_KERNEL '%s': not a kernel "
+                                  "(avx512, avx2 or portable)" % value])
+                self.assertEqual(result.stdout, "")
+                self.assertEqual(os.listdir(self.dir.name), [])
+
     def test_bad_input_is_one_line_and_status_2_and_leaves_no_file(self):
         cases = [
             (["--officers", "5,x"], "--officers '5,x'"),
@@ -349,8 +395,14 @@ class Batch(unittest.TestCase):
         self.assertEqual(len(heights), 1, caught)
 
     def test_progress_only_on_a_terminal(self):
-        args = ["--repeats", "150000", "--periods", "10", "--aggregate", "--output", "/dev/null",
-                "--threads", "2"]
+        # A sweep of about three seconds here, whatever the build and the load: timed at a
+        # small size first (the bar shows only after a second).
+        common = ["--periods", "10", "--aggregate", "--output", "/dev/null", "--threads", "2"]
+        started = time.monotonic()
+        self.assertEqual(run("--repeats", "200000", *common).returncode, 0)
+        scale = 3.0 / max(time.monotonic() - started, 1e-3)
+        repeats = min(max(int(200000 * scale), 200000), 100000000)
+        args = ["--repeats", str(repeats), *common]
         piped = run(*args)
         self.assertEqual(piped.returncode, 0)
         self.assertEqual(piped.stderr, "")

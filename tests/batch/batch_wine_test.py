@@ -17,9 +17,9 @@ from desktop import imported_dlls  # noqa: E402
 WINE_RUN = PREFIX = EXE = OBJDUMP = None
 
 
-def run(*args, cwd=None):
+def run(*args, cwd=None, env=None):
     return subprocess.run([WINE_RUN, PREFIX, EXE, *args], capture_output=True, timeout=300,
-                          cwd=cwd, stdin=subprocess.DEVNULL)
+                          cwd=cwd, stdin=subprocess.DEVNULL, env=env)
 
 
 class BatchUnderWine(unittest.TestCase):
@@ -38,6 +38,28 @@ class BatchUnderWine(unittest.TestCase):
         self.assertEqual(bad.returncode, 2)
         self.assertEqual(bad.stderr.strip().splitlines(),
                          [b"deterrence-batch: --officers 'five': 'five' is not a whole number"])
+
+    def test_every_period_kernel_writes_the_same_bytes(self):
+        # The vector kernels built by MinGW, run under Wine: the same rows as the portable one,
+        # over settings that wrap and officers beyond the population.
+        sweep = ["--min", "-2147483648,5", "--max", "2147483647,95", "--officers", "-3,5,120",
+                 "--caught-change", "2147483647,10", "--periods", "30", "--repeats", "2",
+                 "--seed", "3"]
+        texts, ran = set(), []
+        for kernel in ("portable", "avx2", "avx512"):
+            env = dict(os.environ, DETERRENCE_KERNEL=kernel)
+            version = run("--version", env=env)
+            if version.returncode == 2 and b"this processor has no" in version.stderr:
+                continue
+            self.assertEqual(version.returncode, 0, version.stderr)
+            self.assertIn(b"period kernel: " + kernel.encode(), version.stdout)
+            result = run(*sweep, env=env)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            texts.add(result.stdout)
+            ran.append(kernel)
+        self.assertIn("portable", ran)
+        self.assertEqual(len(texts), 1, "kernels %s differ" % ran)
+        print("kernels compared under Wine: %s" % ", ".join(ran), file=sys.stderr)
 
     def test_the_same_bytes_in_a_file_renamed_into_place(self):
         with tempfile.TemporaryDirectory() as folder:

@@ -1,0 +1,16 @@
+// The AVX-512 period kernel for processors without IFMA (the body: KernelAvx512Body.h).
+#include "KernelAvx512Body.h"
+
+namespace kernel_detail {
+
+void ResetAvx512(std::int32_t* prob, std::uint64_t& state, std::int32_t minProb,
+                 std::int32_t width) {
+  ResetAvx512Body(prob, state, minProb, width);
+}
+
+TPeriodStats PeriodAvx512(std::int32_t* prob, std::int32_t* status, std::uint64_t& state,
+                          const TPeriodSettings& settings) {
+  return PeriodAvx512Body(prob, status, state, settings);
+}
+
+}  // namespace kernel_detail
