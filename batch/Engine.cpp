@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "CsvFormat.h"
+#include "SweepPlot.h"
 
 const char* const RunHeader =
     "run,min,max,officers,caught_change,not_caught_change,repeat,period,violated,caught,"
@@ -26,22 +27,25 @@ constexpr std::uint64_t kRowsPerChunk = 1024;
 
 struct TChunk {
   std::string Text;
-  std::vector<TPeriodStats> Stats;  // runs x periods, when aggregating
+  std::vector<TPeriodStats> Stats;  // runs x recorded periods, when aggregating
+  std::vector<TRunOutcome> Outcomes;  // one per run, when outcomes are kept
   bool Ready = false;
 };
 
 class TSweepRun {
  public:
   TSweepRun(const TBatchOptions& options, int threads, const std::atomic<bool>& stop,
-            bool aggregate)
+            bool aggregate, bool outcomes)
       : o_(options),
         sweep_(options),
         shard_(sweep_, options),
         stop_(stop),
         aggregate_(aggregate),
+        outcomes_(outcomes),
         slots_(static_cast<std::size_t>(threads) * 2 + 2) {
     const std::uint64_t rowsPerRun =
-        static_cast<std::uint64_t>(options.Periods) * (options.Cells ? PopulationSize : 1);
+        options.Summary ? 1
+                        : options.Record.Count(options.Periods) * (options.Cells ? PopulationSize : 1);
     runsPerChunk_ =
         std::max<std::uint64_t>(1, kRowsPerChunk / std::max<std::uint64_t>(1, rowsPerRun));
     chunks_ = (shard_.Runs() + runsPerChunk_ - 1) / runsPerChunk_;
@@ -115,6 +119,7 @@ class TSweepRun {
   void Release(TChunk& chunk) {
     chunk.Text.clear();
     chunk.Stats.clear();
+    chunk.Outcomes.clear();
     {
       std::lock_guard lock(mutex_);
       chunk.Ready = false;
@@ -149,16 +154,23 @@ class TSweepRun {
       prefix += ',';
       AppendInt(prefix, static_cast<std::int64_t>(run % sweep_.Repeats()));
       prefix += ',';
-      PlayRun(config, sweep_.SourceOfRun(run), o_.Periods,
-              [&](std::int32_t period, const TProbationModel& model, const TPeriodStats& s) {
-                if (aggregate_) chunk.Stats.push_back(s);
-                if (o_.Aggregate) return;
-                if (o_.Cells) {
-                  AppendCells(chunk.Text, prefix, period, model);
-                  return;
-                }
-                AppendPeriodRow(chunk.Text, prefix, period, s);
-              });
+      TRunOutcome outcome;
+      PlayRun(
+          config, sweep_.SourceOfRun(run), o_.Periods,
+          [&](std::int32_t period, const TProbationModel& model, const TPeriodStats& s) {
+            if (outcomes_ && period > 0) outcome.Add(period, s, o_.DeterredAt);
+            if (!o_.Record.Has(period, o_.Periods)) return;
+            if (aggregate_) chunk.Stats.push_back(s);
+            if (o_.Aggregate || o_.Summary) return;
+            if (o_.Cells) {
+              AppendCells(chunk.Text, prefix, period, model);
+              return;
+            }
+            AppendPeriodRow(chunk.Text, prefix, period, s);
+          },
+          o_.Record.Has(0, o_.Periods));
+      if (o_.Summary && !o_.Aggregate) AppendSummaryRow(chunk.Text, prefix, outcome, o_.DeterredAt.has_value());
+      if (outcomes_) chunk.Outcomes.push_back(outcome);
     }
   }
 
@@ -182,7 +194,7 @@ class TSweepRun {
   TSweep sweep_;
   TShard shard_;
   const std::atomic<bool>& stop_;
-  bool aggregate_;
+  bool aggregate_, outcomes_;
   std::uint64_t runsPerChunk_ = 1, chunks_ = 0;
 
   std::mutex mutex_;
@@ -193,15 +205,41 @@ class TSweepRun {
   std::exception_ptr failure_;
 };
 
+// The configurations just finished that the sweep chart draws; the others are dropped, so
+// the chart holds a bounded number of points whatever the sweep.
+void KeepPoints(TOutcomeAggregator& aggregator, const TSweepLayout& layout, bool sweepPlot,
+                std::vector<TConfigOutcome>& points) {
+  for (TConfigOutcome& c : aggregator.TakeFinished()) {
+    if (sweepPlot && layout.Keeps(c.Config)) points.push_back(c);
+  }
+}
+
 }  // namespace
+
+std::string CsvHeader(const TBatchOptions& options) {
+  const bool deterred = options.DeterredAt.has_value();
+  if (options.Summary) {
+    return options.Aggregate ? SummaryAggregateHeader(deterred) : SummaryHeader(deterred);
+  }
+  return options.Aggregate ? AggregateHeader : options.Cells ? CellHeader : RunHeader;
+}
 
 TSweepResult RunSweep(const TBatchOptions& options, int threads, TByteSink& sink,
                       const std::atomic<bool>& stop, bool keepSeries, const TProgressFn& progress) {
-  const bool aggregate = options.Aggregate || keepSeries;
-  TSweepRun sweepRun(options, threads, stop, aggregate);
+  const bool sweepPlot = keepSeries && options.PlotKind == TPlotKind::Sweep;
+  const bool periodsPlot = keepSeries && !sweepPlot;
+  // Statistics per recorded period, or outcomes per run, for the rows and the plot.
+  const bool aggregate = (options.Aggregate && !options.Summary) || periodsPlot;
+  const bool outcomes = options.Summary || sweepPlot;
+  TSweepRun sweepRun(options, threads, stop, aggregate, outcomes);
   const TSweep& sweep = sweepRun.Sweep();
-  TAggregator aggregator(sweep, options.Periods, options.Aggregate, keepSeries);
-  sink.Write(options.Aggregate ? AggregateHeader : options.Cells ? CellHeader : RunHeader);
+  const std::vector<std::int32_t> recorded = options.Record.Periods(options.Periods);
+  TAggregator aggregator(sweep, recorded, options.Aggregate && !options.Summary, periodsPlot);
+  const bool deterred = options.DeterredAt.has_value();
+  TOutcomeAggregator outcomeAggregator(sweep, options.Periods, deterred,
+                                       options.Aggregate && options.Summary);
+  const TSweepLayout layout = TSweepLayout::Of(options);
+  sink.Write(CsvHeader(options));
 
   std::vector<std::thread> workers;
   // Joins the workers on every way out, an exception from the sink included.
@@ -234,18 +272,29 @@ TSweepResult RunSweep(const TBatchOptions& options, int threads, TByteSink& sink
     if (aggregate) {
       const std::uint64_t runs = sweepRun.RunsOfChunk(c);
       for (std::uint64_t i = 0; i < runs; ++i) {
-        aggregator.AddRun(sweepRun.RunOf(c, i), chunk->Stats.data() + i * options.Periods,
+        aggregator.AddRun(sweepRun.RunOf(c, i), chunk->Stats.data() + i * recorded.size(),
                           aggregateText);
       }
       if (!aggregateText.empty()) sink.Write(aggregateText);
       aggregateText.clear();
+    }
+    if (outcomes && (options.Aggregate || sweepPlot)) {
+      const std::uint64_t runs = sweepRun.RunsOfChunk(c);
+      for (std::uint64_t i = 0; i < runs; ++i) {
+        outcomeAggregator.AddRun(sweepRun.RunOf(c, i), chunk->Outcomes[i], aggregateText);
+      }
+      if (!aggregateText.empty()) sink.Write(aggregateText);
+      aggregateText.clear();
+      KeepPoints(outcomeAggregator, layout, sweepPlot, result.Points);
     }
     runsDone += sweepRun.RunsOfChunk(c);
     sweepRun.Release(*chunk);
     report();
   }
   aggregator.Finish(aggregateText);
+  outcomeAggregator.Finish(aggregateText);
   if (!aggregateText.empty()) sink.Write(aggregateText);
-  if (keepSeries) result.Series = std::move(aggregator.Series());
+  KeepPoints(outcomeAggregator, layout, sweepPlot, result.Points);
+  if (periodsPlot) result.Series = std::move(aggregator.Series());
   return result;
 }

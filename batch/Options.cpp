@@ -67,6 +67,7 @@ void CheckSweepSize(const TBatchOptions& o, const std::vector<std::string>& give
 
 TBatchOptions ParseOptions(const std::vector<std::string>& args) {
   TBatchOptions o;
+  o.Args = args;
   std::vector<std::string> given;  // option, value pairs as read, for messages
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string option = args[i];
@@ -101,9 +102,9 @@ TBatchOptions ParseOptions(const std::vector<std::string>& args) {
       continue;
     }
     const auto value = [&]() -> std::string {
-      if (inlineValue) return *inlineValue;
+      if (inlineValue) return o.Given[option] = *inlineValue;
       if (i + 1 >= args.size()) throw TOptionError(option + ": needs a value");
-      return args[++i];
+      return o.Given[option] = args[++i];
     };
     TValueList* list = option == "--min"                 ? &o.Min
                        : option == "--max"               ? &o.Max
@@ -111,6 +112,7 @@ TBatchOptions ParseOptions(const std::vector<std::string>& args) {
                        : option == "--caught-change"     ? &o.CaughtChange
                        : option == "--not-caught-change" ? &o.NotCaughtChange
                                                          : nullptr;
+    if (ReadOutputOption(option, flag, value, o)) continue;
     if (list) {
       const std::string text = value();
       *list = ParseValueList(option, text);
@@ -147,5 +149,6 @@ TBatchOptions ParseOptions(const std::vector<std::string>& args) {
     throw TOptionError("--plot '" + o.Plot + "': the same file as --output");
   }
   CheckSweepSize(o, given);
+  CheckOutputOptions(o);
   return o;
 }
