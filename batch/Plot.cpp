@@ -88,7 +88,7 @@ struct TScale {
 void Panel(std::string& svg, int panel, const char* title, const TScale& scale) {
   const double left = kPanelLeft[panel], right = left + kPanelWidth;
   svg += "<g class=\"axes\">\n";
-  svg += "<text x=\"" + Num(left + kPanelWidth / 2) + "\" y=\"" + Num(kTop - 22) +
+  svg += "<text x=\"" + Num(left + kPanelWidth / 2) + "\" y=\"" + Num(kTop - 18) +
          "\" text-anchor=\"middle\" font-size=\"24\" font-weight=\"bold\">" + title + "</text>\n";
   for (double v = 0; v <= scale.YMax + 1e-9; v += scale.YStep) {
     const std::string y = Num(scale.Y(v));
@@ -232,10 +232,10 @@ void AppendHeading(std::string& svg, double width, const std::string& title,
     svg += "<metadata id=\"provenance\">" + Escape(notes.Metadata) + "</metadata>\n";
   }
   svg += "<text class=\"title\" x=\"" + Num(width / 2) +
-         "\" y=\"32\" text-anchor=\"middle\" font-size=\"22\">" + Escape(title) + "</text>\n";
+         "\" y=\"30\" text-anchor=\"middle\" font-size=\"22\">" + Escape(title) + "</text>\n";
   if (!notes.Caption.empty()) {
     svg += "<text class=\"caption\" x=\"" + Num(width / 2) +
-           "\" y=\"56\" text-anchor=\"middle\" font-size=\"15\" fill=\"#555555\">" +
+           "\" y=\"53\" text-anchor=\"middle\" font-size=\"15\" fill=\"#555555\">" +
            Escape(notes.Caption) + "</text>\n";
   }
 }
