@@ -27,7 +27,7 @@ constexpr std::uint64_t kRowsPerChunk = 1024;
 
 struct TChunk {
   std::string Text;
-  std::vector<TPeriodStats> Stats;  // runs x recorded periods, when aggregating
+  std::vector<TPeriodStats> Stats;    // runs x recorded periods, when aggregating
   std::vector<TRunOutcome> Outcomes;  // one per run, when outcomes are kept
   bool Ready = false;
 };
@@ -43,9 +43,9 @@ class TSweepRun {
         aggregate_(aggregate),
         outcomes_(outcomes),
         slots_(static_cast<std::size_t>(threads) * 2 + 2) {
-    const std::uint64_t rowsPerRun =
-        options.Summary ? 1
-                        : options.Record.Count(options.Periods) * (options.Cells ? PopulationSize : 1);
+    const std::uint64_t rowsPerRun = options.Summary ? 1
+                                                     : options.Record.Count(options.Periods) *
+                                                           (options.Cells ? PopulationSize : 1);
     runsPerChunk_ =
         std::max<std::uint64_t>(1, kRowsPerChunk / std::max<std::uint64_t>(1, rowsPerRun));
     chunks_ = (shard_.Runs() + runsPerChunk_ - 1) / runsPerChunk_;
@@ -169,7 +169,8 @@ class TSweepRun {
             AppendPeriodRow(chunk.Text, prefix, period, s);
           },
           o_.Record.Has(0, o_.Periods));
-      if (o_.Summary && !o_.Aggregate) AppendSummaryRow(chunk.Text, prefix, outcome, o_.DeterredAt.has_value());
+      if (o_.Summary && !o_.Aggregate)
+        AppendSummaryRow(chunk.Text, prefix, outcome, o_.DeterredAt.has_value());
       if (outcomes_) chunk.Outcomes.push_back(outcome);
     }
   }

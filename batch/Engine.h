@@ -44,7 +44,7 @@ void PlayRun(const TConfig& c, TRandomSource source, std::int32_t periods, OnPer
 
 struct TSweepResult {
   bool Interrupted = false;
-  std::vector<TConfigSeries> Series;  // with keepSeries: the curves of the plot over periods
+  std::vector<TConfigSeries> Series;   // with keepSeries: the curves of the plot over periods
   std::vector<TConfigOutcome> Points;  // with keepSeries: the points of the plot over a sweep
 };
 

@@ -27,8 +27,10 @@ std::string Json(std::string_view text) {
       out += static_cast<char>(c);
     } else {
       // The length of a well-formed sequence starting here, or 0.
-      const std::size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
-                            : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+      const std::size_t n = c >= 0xC2 && c <= 0xDF   ? 2
+                            : c >= 0xE0 && c <= 0xEF ? 3
+                            : c >= 0xF0 && c <= 0xF4 ? 4
+                                                     : 0;
       bool ok = n > 0 && i + n <= text.size();
       for (std::size_t k = 1; ok && k < n; ++k) {
         ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
@@ -165,8 +167,7 @@ const TColumnText kColumns[] = {
     {"max", "integer", "highest starting violation probability (percent points)"},
     {"officers", "integer", "officers per period"},
     {"caught_change", "integer", "drop of a caught violator's probability (percent points)"},
-    {"not_caught_change", "integer",
-     "rise of an uncaught violator's probability (percent points)"},
+    {"not_caught_change", "integer", "rise of an uncaught violator's probability (percent points)"},
     {"repeat", "integer", "the run's repeat of its configuration, from 0"},
     {"repeats", "integer", "runs of the configuration"},
     {"period", "integer", "the period: 0 is the population right after Reset, then 1, 2, ..."},
@@ -215,8 +216,8 @@ std::string ColumnJson(const std::string& name, bool aggregate) {
   } else {
     for (const TStatText& s : kStats) {
       const std::string_view suffix = s.Suffix;
-      if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(),
-                                                      suffix) == 0) {
+      if (name.size() > suffix.size() &&
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
         const TColumnText* base = FindColumn(name.substr(0, name.size() - suffix.size()));
         if (!base) break;
         type = "decimal";
@@ -226,8 +227,8 @@ std::string ColumnJson(const std::string& name, bool aggregate) {
     }
   }
   return "      {\"name\": " + Json(name) + ", \"titles\": " + Json(name) +
-         ", \"datatype\": " + Json(type) + ", \"null\": \"\", \"dc:description\": " +
-         Json(meaning) + "}";
+         ", \"datatype\": " + Json(type) +
+         ", \"null\": \"\", \"dc:description\": " + Json(meaning) + "}";
 }
 
 std::string TableTitle(const TBatchOptions& o) {
@@ -255,7 +256,8 @@ std::string Caption(const TBatchOptions& o) {
   for (int k = 0; k < 5; ++k) {
     std::string& part = ListOf(o, k).Count() > 1 ? swept : fixed;
     if (!part.empty()) part += ", ";
-    part += std::string(kSettings[k].Name) + " " + Given(o, kSettings[k].Option, kSettings[k].Default);
+    part +=
+        std::string(kSettings[k].Name) + " " + Given(o, kSettings[k].Option, kSettings[k].Default);
   }
   std::string caption = swept.empty() ? fixed : swept + "; " + fixed;
   caption += "; " + std::to_string(o.Periods) + (o.Periods == 1 ? " period, " : " periods, ") +
@@ -269,12 +271,14 @@ std::string Caption(const TBatchOptions& o) {
 
 std::string TableMetadata(const TBatchOptions& o, const TProvenance& p, const std::string& url,
                           std::uint64_t rows) {
-  std::string out = "{\n  \"@context\": [\"http://www.w3.org/ns/csvw\", {\"@language\": \"en\"}],\n";
+  std::string out =
+      "{\n  \"@context\": [\"http://www.w3.org/ns/csvw\", {\"@language\": \"en\"}],\n";
   out += "  \"url\": " + Json(url) + ",\n";
   out += Provenance(o, p, TableTitle(o).c_str());
   out += "  \"schema:rowCount\": " + std::to_string(rows) + ",\n";
-  out += "  \"dialect\": {\"header\": true, \"headerRowCount\": 1, \"delimiter\": \",\", "
-         "\"lineTerminators\": [\"\\n\"]},\n";
+  out +=
+      "  \"dialect\": {\"header\": true, \"headerRowCount\": 1, \"delimiter\": \",\", "
+      "\"lineTerminators\": [\"\\n\"]},\n";
   out += "  \"tableSchema\": {\n    \"columns\": [\n";
   std::string header = CsvHeader(o);
   if (!header.empty() && header.back() == '\n') header.pop_back();
@@ -291,7 +295,8 @@ std::string TableMetadata(const TBatchOptions& o, const TProvenance& p, const st
 }
 
 std::string ChartMetadata(const TBatchOptions& o, const TProvenance& p) {
-  std::string out = "{\n  \"@context\": [\"http://www.w3.org/ns/csvw\", {\"@language\": \"en\"}],\n";
+  std::string out =
+      "{\n  \"@context\": [\"http://www.w3.org/ns/csvw\", {\"@language\": \"en\"}],\n";
   out += Provenance(o, p, "Deterrence model: a chart of a sweep");
   out.resize(out.size() - 2);
   return out + "\n}\n";

@@ -97,8 +97,9 @@ void CheckOutputOptions(TBatchOptions& o) {
                          "': a chart over a sweep needs a setting with more than one value");
     }
     if (o.Periods == 0) {
-      throw TOptionError("--plot '" + o.Plot +
-                         "': a chart over a sweep needs --periods of 1 or more (it draws the last)");
+      throw TOptionError(
+          "--plot '" + o.Plot +
+          "': a chart over a sweep needs --periods of 1 or more (it draws the last)");
     }
   }
 }

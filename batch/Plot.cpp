@@ -118,8 +118,9 @@ void Panel(std::string& svg, int panel, const char* title, const TScale& scale) 
 void Curves(std::string& svg, int panel, const std::vector<std::int32_t>& periods,
             const std::vector<double>& mean, const std::vector<double>& sd, std::uint64_t repeats,
             TBand kind, const TScale& scale, const char* colour, const char* dash) {
-  std::string band = "M", line = "M";
   const std::size_t n = mean.size();
+  if (n == 0) return;  // no period recorded after Reset
+  std::string band = "M", line = "M";
   for (std::size_t i = 0; i < n; ++i) {
     const double x = scale.X(panel, periods[i]);
     band += Num(x) + " " + Num(scale.Y(mean[i] + BandHalfWidth(sd[i], repeats, kind))) +
@@ -149,8 +150,9 @@ std::string PlotSvg(const std::vector<TConfigSeries>& series, std::int32_t perio
   for (const TConfigSeries& s : series) {
     repeats = std::max(repeats, s.Repeats);
     for (std::size_t i = 0; i < s.ViolatedMean.size(); ++i) {
-      top = std::max({top, s.ViolatedMean[i] + BandHalfWidth(s.ViolatedSd[i], s.Repeats, notes.Band),
-                      s.CaughtMean[i] + BandHalfWidth(s.CaughtSd[i], s.Repeats, notes.Band)});
+      top =
+          std::max({top, s.ViolatedMean[i] + BandHalfWidth(s.ViolatedSd[i], s.Repeats, notes.Band),
+                    s.CaughtMean[i] + BandHalfWidth(s.CaughtSd[i], s.Repeats, notes.Band)});
     }
   }
   TScale scale{};

@@ -116,7 +116,10 @@ std::string DrawnNote(const TSweepLayout& l, const TBatchOptions& o) {
     note += part;
   };
   const auto every = [](std::uint64_t stride, std::uint64_t count, int k) {
-    return "every " + std::to_string(stride) + (stride == 2 ? "nd" : stride == 3 ? "rd" : "th") +
+    return "every " + std::to_string(stride) +
+           (stride == 2   ? "nd"
+            : stride == 3 ? "rd"
+                          : "th") +
            " of the " + std::to_string(count) + " values of " + kNames[k];
   };
   if (l.XStride > 1) add(every(l.XStride, l.Counts[l.X], l.X));
@@ -208,8 +211,8 @@ std::string SweepSvg(const std::vector<TConfigOutcome>& configs, const TBatchOpt
   std::size_t longest = 0;
   if (layout.Line >= 0) {
     for (const auto& [line, value] : lineValue) {
-      longest = std::max(longest, std::string(kNames[layout.Line]).size() + 1 +
-                                      std::to_string(value).size());
+      longest = std::max(
+          longest, std::string(kNames[layout.Line]).size() + 1 + std::to_string(value).size());
     }
   }
   const double kWidth = std::max(kMinWidth, kLegendLeft + 56 + kCharWidth * longest + 20);

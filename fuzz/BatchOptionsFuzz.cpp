@@ -63,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(options.Threads >= 0 && options.Threads <= MaxThreads, "threads within bounds");
   Check(!(options.Aggregate && options.Cells), "not both --aggregate and --cells");
   Check(!(options.Summary && options.Cells), "not both --summary and --cells");
-  Check(!options.DeterredAt || (options.Summary && *options.DeterredAt >= 0 &&
-                                *options.DeterredAt <= PopulationSize),
+  Check(!options.DeterredAt ||
+            (options.Summary && *options.DeterredAt >= 0 && *options.DeterredAt <= PopulationSize),
         "--deterred-at within bounds and with --summary");
 
   // The recorded periods are in order, each once, and within the run.

@@ -52,8 +52,8 @@ std::vector<TExpected> FromRows(const std::vector<std::string>& rows, long level
 TEST(BatchSummary, EachRunsOutcomesAreThoseOfItsRows) {
   const std::vector<std::string> rows = Lines(SweepText(kSweep));
   for (const long level : {0L, 10L, 30L, 100L}) {
-    const std::vector<std::string> summary = Lines(
-        SweepText(With(kSweep, {"--summary", "--deterred-at", std::to_string(level)})));
+    const std::vector<std::string> summary =
+        Lines(SweepText(With(kSweep, {"--summary", "--deterred-at", std::to_string(level)})));
     ASSERT_EQ(summary.at(0),
               "run,min,max,officers,caught_change,not_caught_change,repeat,periods,violated_last,"
               "caught_last,violated_mean,caught_total,deterred_at");
@@ -88,7 +88,7 @@ TEST(BatchSummary, EachRunsOutcomesAreThoseOfItsRows) {
 // Published two-sided 95 % quantiles of Student's t.
 TEST(BatchSummary, TheIntervalUsesStudentsT) {
   const std::pair<std::uint64_t, double> published[] = {
-      {1, 12.7062}, {2, 4.3027}, {4, 2.7764}, {9, 2.2622}, {19, 2.0930}, {29, 2.0452},
+      {1, 12.7062}, {2, 4.3027},  {4, 2.7764},  {9, 2.2622},  {19, 2.0930},  {29, 2.0452},
       {30, 2.0423}, {31, 2.0395}, {40, 2.0211}, {60, 2.0003}, {120, 1.9799}, {1000, 1.9623}};
   for (const auto& [df, t] : published) EXPECT_NEAR(StudentT975(df), t, 0.00006) << df;
   EXPECT_NEAR(StudentT975(100000000), 1.959964, 0.000001);

@@ -177,7 +177,8 @@ TEST(BatchRecord, EachOutputKindWritesExactlyTheRecordedPeriodsOfEveryPeriodsRow
 TEST(BatchRecord, PeriodZeroIsThePopulationRightAfterReset) {
   // The cells of period 0 are compliant, with the probabilities that period 1 starts from:
   // a probationer who complied in period 1 kept its probability.
-  const std::vector<std::string> cells = Lines(SweepText(With(kSweep, {"--cells", "--record", "0,every:1"})));
+  const std::vector<std::string> cells =
+      Lines(SweepText(With(kSweep, {"--cells", "--record", "0,every:1"})));
   const std::vector<std::string> rows = Lines(SweepText(With(kSweep, {"--record", "0"})));
   std::map<std::string, long> sums;  // run -> sum of the period-0 probabilities
   for (std::size_t i = 1; i + 100 < cells.size(); ++i) {

@@ -34,8 +34,8 @@ TEST(BatchSweepPlot, TheAxisIsTheSettingWithMostValuesAndLinesTheNext) {
 }
 
 TEST(BatchSweepPlot, TheKeptConfigurationsAreBoundedAndOnTheDrawnValues) {
-  const TBatchOptions o = ParseOptions({"--officers", "0:2000", "--caught-change", "1:20",
-                                        "--min", "0,5,10", "--repeats", "0"});
+  const TBatchOptions o = ParseOptions(
+      {"--officers", "0:2000", "--caught-change", "1:20", "--min", "0,5,10", "--repeats", "0"});
   const TSweep sweep(o);
   const TSweepLayout l = TSweepLayout::Of(o);
   std::set<std::int32_t> officers, changes;
@@ -59,8 +59,8 @@ TEST(BatchSweepPlot, TheKeptConfigurationsAreBoundedAndOnTheDrawnValues) {
 
 TEST(BatchSweepPlot, TheSweepKeepsOnlyThePointsItDraws) {
   std::vector<std::string> args = {"--officers", "0:1499", "--caught-change", "5,10,20",
-                                   "--periods", "2", "--seed", "3", "--plot", "x.svg",
-                                   "--repeats", "2"};
+                                   "--periods",  "2",      "--seed",          "3",
+                                   "--plot",     "x.svg",  "--repeats",       "2"};
   const TBatchOptions options = ParseOptions(args);
   ASSERT_EQ(options.PlotKind, TPlotKind::Sweep);
   TStringSink sink;
