@@ -91,20 +91,12 @@ void Panel(std::string& svg, int panel, const char* title, const TScale& scale) 
   svg += "<text x=\"" + Num(left + kPanelWidth / 2) + "\" y=\"" + Num(kTop - 18) +
          "\" text-anchor=\"middle\" font-size=\"24\" font-weight=\"bold\">" + title + "</text>\n";
   for (double v = 0; v <= scale.YMax + 1e-9; v += scale.YStep) {
-    const std::string y = Num(scale.Y(v));
-    svg += "<line x1=\"" + Num(left) + "\" x2=\"" + Num(right) + "\" y1=\"" + y + "\" y2=\"" + y +
-           "\" stroke=\"#dddddd\"/>\n";
-    svg += "<text class=\"ytick\" x=\"" + Num(left - 10) + "\" y=\"" + y +
-           "\" dy=\"0.35em\" text-anchor=\"end\" font-size=\"20\">" + Num(v) + "</text>\n";
+    svg::AppendYTick(svg, left, right, scale.Y(v), v);
   }
   // Period 1, then every multiple of the step.
   for (double p = 1; p <= scale.Periods;
        p = p == 1 && scale.XStep > 1 ? scale.XStep : p + scale.XStep) {
-    const std::string x = Num(scale.X(panel, p));
-    svg += "<line x1=\"" + x + "\" x2=\"" + x + "\" y1=\"" + Num(kBottom) + "\" y2=\"" +
-           Num(kBottom + 8) + "\" stroke=\"#333333\" stroke-width=\"2\"/>\n";
-    svg += "<text class=\"xtick\" x=\"" + x + "\" y=\"" + Num(kBottom + 32) +
-           "\" text-anchor=\"middle\" font-size=\"20\">" + Num(p) + "</text>\n";
+    svg::AppendXTick(svg, scale.X(panel, p), kBottom, p);
   }
   svg += "<path d=\"M" + Num(left) + " " + Num(kTop) + "V" + Num(kBottom) + "H" + Num(right) +
          "\" fill=\"none\" stroke=\"#333333\" stroke-width=\"2\"/>\n";

@@ -59,4 +59,22 @@ inline double NiceStep(double span, int most) {
   return 10 * power;
 }
 
+// A horizontal grid line across a panel at height y, with its value at the left.
+inline void AppendYTick(std::string& out, double left, double right, double y, double value) {
+  const std::string at = Num(y);
+  out += "<line x1=\"" + Num(left) + "\" x2=\"" + Num(right) + "\" y1=\"" + at + "\" y2=\"" + at +
+         "\" stroke=\"#dddddd\"/>\n";
+  out += "<text class=\"ytick\" x=\"" + Num(left - 10) + "\" y=\"" + at +
+         "\" dy=\"0.35em\" text-anchor=\"end\" font-size=\"20\">" + Num(value) + "</text>\n";
+}
+
+// A tick under a panel's bottom edge at x, with its value below it.
+inline void AppendXTick(std::string& out, double x, double bottom, double value) {
+  const std::string at = Num(x);
+  out += "<line x1=\"" + at + "\" x2=\"" + at + "\" y1=\"" + Num(bottom) + "\" y2=\"" +
+         Num(bottom + 8) + "\" stroke=\"#333333\" stroke-width=\"2\"/>\n";
+  out += "<text class=\"xtick\" x=\"" + at + "\" y=\"" + Num(bottom + 32) +
+         "\" text-anchor=\"middle\" font-size=\"20\">" + Num(value) + "</text>\n";
+}
+
 }  // namespace svg

@@ -59,20 +59,11 @@ void Panel(std::string& out, int panel, const std::string& title, const std::str
   out += "<text x=\"" + Num(left + kPanelWidth / 2) + "\" y=\"" + Num(kTop - 18) +
          "\" text-anchor=\"middle\" font-size=\"22\" font-weight=\"bold\">" + Escape(title) +
          "</text>\n";
-  for (double v = 0; v <= s.YMax + 1e-9; v += s.YStep) {
-    const std::string y = Num(s.Y(v));
-    out += "<line x1=\"" + Num(left) + "\" x2=\"" + Num(right) + "\" y1=\"" + y + "\" y2=\"" + y +
-           "\" stroke=\"#dddddd\"/>\n";
-    out += "<text class=\"ytick\" x=\"" + Num(left - 10) + "\" y=\"" + y +
-           "\" dy=\"0.35em\" text-anchor=\"end\" font-size=\"20\">" + Num(v) + "</text>\n";
-  }
+  for (double v = 0; v <= s.YMax + 1e-9; v += s.YStep)
+    svg::AppendYTick(out, left, right, s.Y(v), v);
   const double first = std::ceil(s.XMin / s.XStep - 1e-9) * s.XStep;
   for (double v = first; v <= s.XMax + 1e-9 * std::max(1.0, std::abs(s.XMax)); v += s.XStep) {
-    const std::string x = Num(s.X(panel, v));
-    out += "<line x1=\"" + x + "\" x2=\"" + x + "\" y1=\"" + Num(kBottom) + "\" y2=\"" +
-           Num(kBottom + 8) + "\" stroke=\"#333333\" stroke-width=\"2\"/>\n";
-    out += "<text class=\"xtick\" x=\"" + x + "\" y=\"" + Num(kBottom + 32) +
-           "\" text-anchor=\"middle\" font-size=\"20\">" + Num(v) + "</text>\n";
+    svg::AppendXTick(out, s.X(panel, v), kBottom, v);
   }
   out += "<path d=\"M" + Num(left) + " " + Num(kTop) + "V" + Num(kBottom) + "H" + Num(right) +
          "\" fill=\"none\" stroke=\"#333333\" stroke-width=\"2\"/>\n";

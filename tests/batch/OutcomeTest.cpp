@@ -16,11 +16,6 @@ const std::vector<std::string> kSweep = {"--officers", "2,15,40", "--caught-chan
                                          "--periods",  "25",      "--repeats",       "5",
                                          "--seed",     "0x2A"};
 
-std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
-}
-
 struct TExpected {
   std::vector<std::string> Settings;  // run, settings, repeat
   long LastViolated = 0, LastCaught = 0, ViolatedSum = 0, CaughtTotal = 0, Periods = 0;

@@ -16,11 +16,6 @@ const std::vector<std::string> kSweep = {"--officers", "3,20", "--caught-change"
                                          "--periods",  "12",   "--repeats",       "4",
                                          "--seed",     "9"};
 
-std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
-}
-
 TEST(BatchRecord, TheTextGivesThePeriodsInOrderEachOnce) {
   struct Case {
     std::string text;
@@ -95,16 +90,9 @@ TEST(BatchRecord, BadInputIsOneMessageNamingTheOption) {
        "--plot 'a.svg': a chart over a sweep needs --periods of 1 or more"},
   };
   for (const Case& c : cases) {
-    std::string joined;
-    for (const std::string& a : c.args) joined += a + " ";
-    try {
-      ParseOptions(c.args);
-      ADD_FAILURE() << joined << "was accepted";
-    } catch (const TOptionError& e) {
-      const std::string message = e.what();
-      EXPECT_NE(message.find(c.message), std::string::npos) << joined << "-> " << message;
-      EXPECT_EQ(message.find('\n'), std::string::npos) << message;
-    }
+    const std::string message = OptionErrorOf(c.args);
+    EXPECT_NE(message.find(c.message), std::string::npos) << c.message << " -> " << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
   }
 }
 
