@@ -1,4 +1,8 @@
 // Writing the provenance as JSON (CSV on the Web) and as a caption.
+// GCC 12 at -O3 warns wrongly about std::string's operator+ on a literal (its bug 105329).
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 #include "Metadata.h"
 
 #include <ctime>
