@@ -131,6 +131,19 @@ class Research(unittest.TestCase):
         self.assertIsNone(meta["schema:settings"]["output"])
         self.assertEqual(meta["schema:settings"]["deterred-at"], 20)
 
+    def test_odd_file_names_still_give_valid_json_and_svg(self):
+        # A control character, quotes and a byte that is not UTF-8 in the names.
+        name = os.path.join(self.dir.name.encode(), b"odd\x01 \"quoted\" 'name\xff")
+        result = subprocess.run([BINARY, "--officers", "0:12", "--output", name + b".csv",
+                                 "--plot", name + b".svg"], capture_output=True, timeout=300)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(name + b".csv-metadata.json", "rb") as f:
+            meta = json.loads(f.read().decode("utf-8"))
+        self.assertEqual(meta["url"], "odd\x01 \"quoted\" 'name\ufffd.csv")
+        root = ET.parse(name + b".svg").getroot()
+        chart = json.loads(root.find(SVG + "metadata").text)
+        self.assertEqual(chart["schema:arguments"][3], meta["schema:arguments"][3])
+
     def test_no_metadata_beside_a_device_or_standard_output(self):
         result = run("--output", "/dev/null", cwd=self.dir.name)
         self.assertEqual(result.returncode, 0, result.stderr)
