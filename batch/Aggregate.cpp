@@ -31,7 +31,11 @@ TAggregator::TAggregator(const TSweep& sweep, const std::vector<std::int32_t>& p
       periods_(periods),
       rows_(rows),
       keepSeries_(series),
-      moments_(periods.size() * kQuantities) {}
+      moments_(periods.size() * kQuantities) {
+  const std::size_t drawn = static_cast<std::size_t>(
+      std::count_if(periods.begin(), periods.end(), [](std::int32_t p) { return p > 0; }));
+  seriesStride_ = std::max<std::size_t>(1, (drawn + MaxSeriesPoints - 1) / MaxSeriesPoints);
+}
 
 void TAggregator::AddRun(std::uint64_t run, const TPeriodStats* stats, std::string& out) {
   const std::uint64_t config = run / sweep_.Repeats();
@@ -61,8 +65,11 @@ void TAggregator::Flush(std::string& out) {
     series.Settings = c;
     series.Repeats = count_;
   }
+  std::size_t drawn = 0;  // periods from 1 seen so far
   for (std::size_t p = 0; p < periods_.size(); ++p) {
     TMoments* m = &moments_[p * kQuantities];
+    const bool last = p + 1 == periods_.size();
+    const bool drawThis = periods_[p] > 0 && (drawn++ % seriesStride_ == 0 || last);
     if (rows_) {
       AppendInt(out, static_cast<std::int64_t>(config_));
       for (std::int64_t v : {c.Min, c.Max, c.Officers, c.CaughtChange, c.NotCaughtChange}) {
@@ -81,7 +88,7 @@ void TAggregator::Flush(std::string& out) {
       }
       out += '\n';
     }
-    if (keepSeries_ && periods_[p] > 0) {
+    if (keepSeries_ && drawThis) {
       series.Periods.push_back(periods_[p]);
       series.ViolatedMean.push_back(m[0].Mean);
       series.ViolatedSd.push_back(m[0].Sd(count_));

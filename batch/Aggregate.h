@@ -17,6 +17,10 @@ struct TMoments {
   double Sd(std::uint64_t n) const;
 };
 
+// The most points a plot's curve keeps: a longer run is drawn every k-th recorded period
+// (and its last), so the chart's size does not grow with the periods.
+constexpr std::size_t MaxSeriesPoints = 1000;
+
 // One configuration's curves, kept for the plot.
 struct TConfigSeries {
   std::uint64_t Config = 0;
@@ -46,6 +50,7 @@ class TAggregator {
   const TSweep& sweep_;
   const std::vector<std::int32_t>& periods_;
   bool rows_, keepSeries_;
+  std::size_t seriesStride_ = 1;  // every k-th period from 1 goes into the curves
   std::uint64_t config_ = 0, count_ = 0;
   // Per period: violated, caught, mean, min and max probability.
   std::vector<TMoments> moments_;

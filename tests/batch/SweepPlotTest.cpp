@@ -2,6 +2,7 @@
 // sweep, and the points it keeps are those of the settings it draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "BatchFixture.h"
@@ -72,6 +73,32 @@ TEST(BatchSweepPlot, TheSweepKeepsOnlyThePointsItDraws) {
     EXPECT_EQ(p.Repeats, 2u);
     EXPECT_EQ(p.Settings.Officers % 3, 0);
     EXPECT_EQ(p.Stat[0].N, 2u);
+  }
+}
+
+TEST(BatchPeriodsPlot, ALongRunIsDrawnFromABoundedNumberOfPeriods) {
+  struct Case {
+    std::vector<std::string> args;
+    std::size_t points;
+    std::int32_t second;  // the second period drawn
+  };
+  const Case cases[] = {
+      {{"--periods", "1000"}, 1000, 2},
+      {{"--periods", "1001"}, 501, 3},  // every 2nd, the last among them
+      {{"--periods", "4500"}, 901, 6},
+      {{"--periods", "5000", "--record", "0,every:5"}, 1000, 10},
+  };
+  for (const Case& c : cases) {
+    std::vector<TConfigSeries> series;
+    SweepText(With(c.args, {"--officers", "2,9", "--aggregate"}), 2, &series);
+    ASSERT_EQ(series.size(), 2u);
+    for (const TConfigSeries& s : series) {
+      EXPECT_EQ(s.Periods.size(), c.points) << c.args[1];
+      EXPECT_EQ(s.ViolatedMean.size(), c.points);
+      EXPECT_EQ(s.Periods.at(1), c.second) << c.args[1];
+      EXPECT_EQ(s.Periods.back(), std::stoi(c.args[1])) << c.args[1];
+      EXPECT_TRUE(std::is_sorted(s.Periods.begin(), s.Periods.end()));
+    }
   }
 }
 
