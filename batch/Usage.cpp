@@ -64,9 +64,10 @@ the first column (sort -t, -k1,1n -s), equal the output of the whole sweep.
 
 Statistics of fewer than two values (a deviation of one repeat) are left empty.
 A chart carries the same description in its <metadata> and a caption of the
-settings and seed under its title. A chart over a sweep draws at most 500
-points a line and 7 lines (every k-th value beyond), and other swept settings
-at their first value; it says so under the panels.
+settings and seed under its title. A chart over periods draws at most 1000
+points a curve (every k-th period, and the last); a chart over a sweep at most
+500 points a line and 7 lines (every k-th value beyond), and other swept
+settings at their first value; it says so under the panels.
 
 A FILE is written beside itself and renamed when complete: an error or Ctrl+C
 leaves nothing under its name. A FILE that exists and is not a regular file
