@@ -213,22 +213,24 @@ std::string ColumnJson(const std::string& name, bool aggregate) {
       {"_ci_low", "lower end of the 95 % confidence interval of the mean (Student's t) of: "},
       {"_ci_high", "upper end of the 95 % confidence interval of the mean (Student's t) of: "}};
   std::string type = "string", meaning;
-  if (const TColumnText* c = FindColumn(name)) {
+  bool found = false;
+  // An aggregate's "violated_mean" is the mean of "violated", not a run's own mean.
+  for (const TStatText& s : kStats) {
+    const std::string_view suffix = s.Suffix;
+    if (!aggregate || name.size() <= suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      continue;
+    }
+    if (const TColumnText* base = FindColumn(name.substr(0, name.size() - suffix.size()))) {
+      type = "decimal";
+      meaning = std::string(s.Meaning) + base->Meaning;
+      found = true;
+      break;
+    }
+  }
+  if (const TColumnText* c = FindColumn(name); c && !found) {
     type = c->Type;
     meaning = c->Meaning;
-    if (aggregate && (name == "min_prob" || name == "max_prob")) type = "decimal";
-  } else {
-    for (const TStatText& s : kStats) {
-      const std::string_view suffix = s.Suffix;
-      if (name.size() > suffix.size() &&
-          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        const TColumnText* base = FindColumn(name.substr(0, name.size() - suffix.size()));
-        if (!base) break;
-        type = "decimal";
-        meaning = std::string(s.Meaning) + base->Meaning;
-        break;
-      }
-    }
   }
   return "      {\"name\": " + Json(name) + ", \"titles\": " + Json(name) +
          ", \"datatype\": " + Json(type) +

@@ -128,6 +128,20 @@ class Research(unittest.TestCase):
         self.assertEqual(columns["violated_last_ci_low"]["datatype"], "decimal")
         self.assertIn("95 %", columns["violated_last_ci_low"]["dc:description"])
         self.assertEqual(columns["deterred"]["datatype"], "integer")
+        self.assertEqual(columns["violated_mean_mean"]["dc:description"],
+                         "mean across the runs of: mean violators per period")
+        # Per period, an aggregate's violated_mean is the mean of a period's violators.
+        result = run("--officers", "3,30", "--repeats", "4", "--aggregate", "--seed", "5",
+                     "--metadata", meta_path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(meta_path) as f:
+            columns = {c["name"]: c for c in json.load(f)["tableSchema"]["columns"]}
+        self.assertEqual(list(columns), result.stdout.splitlines()[0].split(","))
+        self.assertEqual(columns["violated_mean"]["dc:description"],
+                         "mean across the runs of: probationers who violated in the period, "
+                         "caught or not")
+        self.assertEqual(columns["min_prob_sd"]["datatype"], "decimal")
+        self.assertEqual(columns["repeats"]["datatype"], "integer")
         self.assertIsNone(meta["schema:settings"]["output"])
         self.assertEqual(meta["schema:settings"]["deterred-at"], 20)
 
