@@ -79,7 +79,8 @@ class Batch(unittest.TestCase):
         # Wait until rows are being written beside the file, then interrupt.
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline:
-            partial = [n for n in os.listdir(self.dir.name) if n != "big.csv"]
+            # The CSV beside its name (its description beside it stays empty until the end).
+            partial = [n for n in os.listdir(self.dir.name) if n.startswith("big.csv.part")]
             if partial and os.path.getsize(self.path(partial[0])) > 0:
                 break
             time.sleep(0.02)
