@@ -25,21 +25,26 @@ double TMoments::Sd(std::uint64_t n) const {
   return n < 2 ? 0.0 : std::sqrt(std::max(0.0, M2 / static_cast<double>(n - 1)));
 }
 
-TAggregator::TAggregator(const TSweep& sweep, std::int32_t periods, bool rows, bool series)
+TAggregator::TAggregator(const TSweep& sweep, const std::vector<std::int32_t>& periods, bool rows,
+                         bool series)
     : sweep_(sweep),
       periods_(periods),
       rows_(rows),
       keepSeries_(series),
-      moments_(static_cast<std::size_t>(periods) * kQuantities) {}
+      moments_(periods.size() * kQuantities) {
+  const std::size_t drawn = static_cast<std::size_t>(
+      std::count_if(periods.begin(), periods.end(), [](std::int32_t p) { return p > 0; }));
+  seriesStride_ = std::max<std::size_t>(1, (drawn + MaxSeriesPoints - 1) / MaxSeriesPoints);
+}
 
 void TAggregator::AddRun(std::uint64_t run, const TPeriodStats* stats, std::string& out) {
   const std::uint64_t config = run / sweep_.Repeats();
   if (count_ > 0 && config != config_) Flush(out);
   config_ = config;
   ++count_;
-  for (std::int32_t p = 0; p < periods_; ++p) {
+  for (std::size_t p = 0; p < periods_.size(); ++p) {
     const TPeriodStats& s = stats[p];
-    TMoments* m = &moments_[static_cast<std::size_t>(p) * kQuantities];
+    TMoments* m = &moments_[p * kQuantities];
     m[0].Add(s.Violated, count_);
     m[1].Add(s.Caught, count_);
     m[2].Add(static_cast<double>(s.ProbSum) / 100.0, count_);
@@ -60,8 +65,11 @@ void TAggregator::Flush(std::string& out) {
     series.Settings = c;
     series.Repeats = count_;
   }
-  for (std::int32_t p = 0; p < periods_; ++p) {
-    TMoments* m = &moments_[static_cast<std::size_t>(p) * kQuantities];
+  std::size_t drawn = 0;  // periods from 1 seen so far
+  for (std::size_t p = 0; p < periods_.size(); ++p) {
+    TMoments* m = &moments_[p * kQuantities];
+    const bool last = p + 1 == periods_.size();
+    const bool drawThis = periods_[p] > 0 && (drawn++ % seriesStride_ == 0 || last);
     if (rows_) {
       AppendInt(out, static_cast<std::int64_t>(config_));
       for (std::int64_t v : {c.Min, c.Max, c.Officers, c.CaughtChange, c.NotCaughtChange}) {
@@ -71,16 +79,17 @@ void TAggregator::Flush(std::string& out) {
       out += ',';
       AppendInt(out, static_cast<std::int64_t>(count_));
       out += ',';
-      AppendInt(out, p + 1);
+      AppendInt(out, periods_[p]);
       for (int q = 0; q < kQuantities; ++q) {
         out += ',';
         AppendFixed(out, m[q].Mean);
         out += ',';
-        AppendFixed(out, m[q].Sd(count_));
+        if (count_ >= 2) AppendFixed(out, m[q].Sd(count_));  // no spread of one value
       }
       out += '\n';
     }
-    if (keepSeries_) {
+    if (keepSeries_ && drawThis) {
+      series.Periods.push_back(periods_[p]);
       series.ViolatedMean.push_back(m[0].Mean);
       series.ViolatedSd.push_back(m[0].Sd(count_));
       series.CaughtMean.push_back(m[1].Mean);

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "CsvFormat.h"
+#include "SweepPlot.h"
 
 const char* const RunHeader =
     "run,min,max,officers,caught_change,not_caught_change,repeat,period,violated,caught,"
@@ -40,8 +41,9 @@ constexpr std::uint64_t kRowBytesAtMost = 160;
 // same line would bounce between the cores with every append.
 struct alignas(128) TChunk {
   std::string Text;
-  std::vector<TPeriodStats> Stats;  // runs x periods, when aggregating
-  std::uint64_t Work = 0;           // periods played whose rows are in Text
+  std::vector<TPeriodStats> Stats;    // runs x recorded periods, when aggregating
+  std::vector<TRunOutcome> Outcomes;  // one per run, when outcomes are kept
+  std::uint64_t Work = 0;             // periods played whose rows are in Text
   bool Ready = false;
   bool Partial = false;  // with Ready: Text is a first part of the chunk's rows, more follow
 };
@@ -55,16 +57,18 @@ using TPartFn = std::function<void(TChunk&)>;
 class TSweepRun {
  public:
   TSweepRun(const TBatchOptions& options, int threads, const std::atomic<bool>& stop,
-            bool aggregate)
+            bool aggregate, bool outcomes)
       : o_(options),
         sweep_(options),
         shard_(sweep_, options),
         stop_(stop),
         aggregate_(aggregate),
+        outcomes_(outcomes),
         slots_(static_cast<std::size_t>(threads) * 2 + 2),
         textPerChunk_(std::max(kLeastTextPerChunk, kTextInAllChunks / slots_.size())) {
-    const std::uint64_t rowsPerRun =
-        static_cast<std::uint64_t>(options.Periods) * (options.Cells ? PopulationSize : 1);
+    const std::uint64_t rowsPerRun = options.Summary ? 1
+                                                     : options.Record.Count(options.Periods) *
+                                                           (options.Cells ? PopulationSize : 1);
     const std::uint64_t share =
         shard_.Runs() / (static_cast<std::uint64_t>(threads) * kChunksPerThread);
     runsPerChunk_ = std::max<std::uint64_t>(
@@ -160,6 +164,7 @@ class TSweepRun {
   void Release(TChunk& chunk) {
     chunk.Text.clear();
     chunk.Stats.clear();
+    chunk.Outcomes.clear();
     chunk.Work = 0;
     {
       std::lock_guard lock(mutex_);
@@ -209,18 +214,28 @@ class TSweepRun {
       prefix += ',';
       AppendInt(prefix, static_cast<std::int64_t>(run % sweep_.Repeats()));
       prefix += ',';
-      PlayRun(config, sweep_.SourceOfRun(run), o_.Periods,
-              [&](std::int32_t period, const TProbationModel& model, const TPeriodStats& s) {
-                BetweenPeriods(chunk, here);
-                ++chunk.Work;
-                if (aggregate_) chunk.Stats.push_back(s);
-                if (o_.Aggregate) return;
-                if (o_.Cells) {
-                  AppendCells(chunk.Text, prefix, period, model);
-                  return;
-                }
-                AppendPeriodRow(chunk.Text, prefix, period, s);
-              });
+      TRunOutcome outcome;
+      PlayRun(
+          config, sweep_.SourceOfRun(run), o_.Periods,
+          [&](std::int32_t period, const TProbationModel& model, const TPeriodStats& s) {
+            if (period > 0) {
+              BetweenPeriods(chunk, here);
+              ++chunk.Work;
+              if (outcomes_) outcome.Add(period, s, o_.DeterredAt);
+            }
+            if (!o_.Record.Has(period, o_.Periods)) return;
+            if (aggregate_) chunk.Stats.push_back(s);
+            if (o_.Aggregate || o_.Summary) return;
+            if (o_.Cells) {
+              AppendCells(chunk.Text, prefix, period, model);
+              return;
+            }
+            AppendPeriodRow(chunk.Text, prefix, period, s);
+          },
+          o_.Record.Has(0, o_.Periods));
+      if (o_.Summary && !o_.Aggregate)
+        AppendSummaryRow(chunk.Text, prefix, outcome, o_.DeterredAt.has_value());
+      if (outcomes_) chunk.Outcomes.push_back(outcome);
       if (o_.Periods == 0) ++chunk.Work;
     }
   }
@@ -263,7 +278,7 @@ class TSweepRun {
   TSweep sweep_;
   TShard shard_;
   const std::atomic<bool>& stop_;
-  bool aggregate_;
+  bool aggregate_, outcomes_;
   std::uint64_t runsPerChunk_ = 1, chunks_ = 0;
   bool longRuns_ = false;          // a chunk's rows may pass the bound: the writer fills no
                                    // chunk but the one it writes next
@@ -278,16 +293,43 @@ class TSweepRun {
   std::exception_ptr failure_;
 };
 
+// The configurations just finished that the sweep chart draws; the others are dropped, so
+// the chart holds a bounded number of points whatever the sweep.
+void KeepPoints(TOutcomeAggregator& aggregator, const TSweepLayout& layout, bool sweepPlot,
+                std::vector<TConfigOutcome>& points) {
+  for (TConfigOutcome& c : aggregator.TakeFinished()) {
+    if (sweepPlot && layout.Keeps(c.Config)) points.push_back(c);
+  }
+}
+
 }  // namespace
+
+std::string CsvHeader(const TBatchOptions& options) {
+  const bool deterred = options.DeterredAt.has_value();
+  if (options.Summary) {
+    return options.Aggregate ? SummaryAggregateHeader(deterred) : SummaryHeader(deterred);
+  }
+  return options.Aggregate ? AggregateHeader : options.Cells ? CellHeader : RunHeader;
+}
 
 TSweepResult RunSweep(const TBatchOptions& options, int threads, TByteSink& sink,
                       const std::atomic<bool>& stop, bool keepSeries, const TProgressFn& progress) {
-  const bool aggregate = options.Aggregate || keepSeries;
-  TSweepRun sweepRun(options, threads, stop, aggregate);
+  const bool sweepPlot = keepSeries && options.PlotKind == TPlotKind::Sweep;
+  const bool periodsPlot = keepSeries && !sweepPlot;
+  // Statistics per recorded period, or outcomes per run, for the rows and the plot.
+  const bool aggregate = (options.Aggregate && !options.Summary) || periodsPlot;
+  const bool outcomes = options.Summary || sweepPlot;
+  TSweepRun sweepRun(options, threads, stop, aggregate, outcomes);
   const TSweep& sweep = sweepRun.Sweep();
-  // Its sums take memory per period: none unless aggregating.
-  TAggregator aggregator(sweep, aggregate ? options.Periods : 0, options.Aggregate, keepSeries);
-  sink.Write(options.Aggregate ? AggregateHeader : options.Cells ? CellHeader : RunHeader);
+  const std::vector<std::int32_t> recorded = options.Record.Periods(options.Periods);
+  // Its sums take memory per recorded period: none unless aggregating.
+  const std::vector<std::int32_t> aggregated = aggregate ? recorded : std::vector<std::int32_t>{};
+  TAggregator aggregator(sweep, aggregated, options.Aggregate && !options.Summary, periodsPlot);
+  const bool deterred = options.DeterredAt.has_value();
+  TOutcomeAggregator outcomeAggregator(sweep, options.Periods, deterred,
+                                       options.Aggregate && options.Summary);
+  const TSweepLayout layout = TSweepLayout::Of(options);
+  sink.Write(CsvHeader(options));
 
   std::vector<std::thread> workers;
   // Joins the workers on every way out, an exception from the sink included.
@@ -339,18 +381,29 @@ TSweepResult RunSweep(const TBatchOptions& options, int threads, TByteSink& sink
     if (aggregate) {
       const std::uint64_t runs = sweepRun.RunsOfChunk(c);
       for (std::uint64_t i = 0; i < runs; ++i) {
-        aggregator.AddRun(sweepRun.RunOf(c, i), chunk->Stats.data() + i * options.Periods,
+        aggregator.AddRun(sweepRun.RunOf(c, i), chunk->Stats.data() + i * recorded.size(),
                           aggregateText);
       }
       if (!aggregateText.empty()) sink.Write(aggregateText);
       aggregateText.clear();
+    }
+    if (outcomes && (options.Aggregate || sweepPlot)) {
+      const std::uint64_t runs = sweepRun.RunsOfChunk(c);
+      for (std::uint64_t i = 0; i < runs; ++i) {
+        outcomeAggregator.AddRun(sweepRun.RunOf(c, i), chunk->Outcomes[i], aggregateText);
+      }
+      if (!aggregateText.empty()) sink.Write(aggregateText);
+      aggregateText.clear();
+      KeepPoints(outcomeAggregator, layout, sweepPlot, result.Points);
     }
     workDone += chunk->Work;
     sweepRun.Release(*chunk);
     report();
   }
   aggregator.Finish(aggregateText);
+  outcomeAggregator.Finish(aggregateText);
   if (!aggregateText.empty()) sink.Write(aggregateText);
-  if (keepSeries) result.Series = std::move(aggregator.Series());
+  KeepPoints(outcomeAggregator, layout, sweepPlot, result.Points);
+  if (periodsPlot) result.Series = std::move(aggregator.Series());
   return result;
 }

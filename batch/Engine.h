@@ -4,12 +4,14 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "Aggregate.h"
 #include "Options.h"
 #include "PeriodKernel.h"
+#include "Outcome.h"
 #include "PeriodStats.h"
 #include "Sweep.h"
 
@@ -23,14 +25,20 @@ class TByteSink {
 extern const char* const RunHeader;
 extern const char* const CellHeader;
 
+// The CSV's header line for these options (with its line end).
+std::string CsvHeader(const TBatchOptions& options);
+
 // Plays one run: Reset with the configuration's range, then `periods` periods, calling
-// onPeriod(period, model, stats) after each (period from 1).
-// The model's rules are played by the active period kernel (PeriodKernel.h).
+// onPeriod(period, model, stats) after each (period from 1), and with fromReset first for
+// the population right after Reset (period 0).
 template <class OnPeriod>
-void PlayRun(const TConfig& c, TRandomSource source, std::int32_t periods, OnPeriod onPeriod) {
+void PlayRun(const TConfig& c, TRandomSource source, std::int32_t periods, OnPeriod onPeriod,
+             bool fromReset = false) {
+  // The model's rules are played by the active period kernel (PeriodKernel.h).
   const TPeriodKernel& kernel = ActiveKernel();
   TProbationModel model;
   kernel.Reset(model, source, c.Min, c.Max);
+  if (fromReset) onPeriod(0, model, MeasurePeriod(model));
   for (std::int32_t p = 1; p <= periods; ++p) {
     const TPeriodStats stats =
         kernel.Period(model, source, c.Officers, c.CaughtChange, c.NotCaughtChange);
@@ -40,7 +48,8 @@ void PlayRun(const TConfig& c, TRandomSource source, std::int32_t periods, OnPer
 
 struct TSweepResult {
   bool Interrupted = false;
-  std::vector<TConfigSeries> Series;  // with keepSeries: the curves of the plot
+  std::vector<TConfigSeries> Series;   // with keepSeries: the curves of the plot over periods
+  std::vector<TConfigOutcome> Points;  // with keepSeries: the points of the plot over a sweep
 };
 
 // Called by the writing thread as rows are written, and at least every 0.1 s (also within a

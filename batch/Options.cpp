@@ -76,6 +76,7 @@ void CheckSweepSize(const TBatchOptions& o, const std::vector<std::string>& give
 
 TBatchOptions ParseOptions(const std::vector<std::string>& args) {
   TBatchOptions o;
+  o.Args = args;
   std::vector<std::string> given;  // option, value pairs as read, for messages
   std::set<std::string> seen;      // the options with a value read so far
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -115,9 +116,9 @@ TBatchOptions ParseOptions(const std::vector<std::string>& args) {
       if (!seen.insert(option == "-o" ? "--output" : option).second) {
         throw TOptionError(option + ": given more than once");
       }
-      if (inlineValue) return *inlineValue;
+      if (inlineValue) return o.Given[option] = *inlineValue;
       if (i + 1 >= args.size()) throw TOptionError(option + ": needs a value");
-      return args[++i];
+      return o.Given[option] = args[++i];
     };
     TValueList* list = option == "--min"                 ? &o.Min
                        : option == "--max"               ? &o.Max
@@ -125,6 +126,7 @@ TBatchOptions ParseOptions(const std::vector<std::string>& args) {
                        : option == "--caught-change"     ? &o.CaughtChange
                        : option == "--not-caught-change" ? &o.NotCaughtChange
                                                          : nullptr;
+    if (ReadOutputOption(option, flag, value, o)) continue;
     if (list) {
       const std::string text = value();
       *list = ParseValueList(option, text);
@@ -168,5 +170,6 @@ TBatchOptions ParseOptions(const std::vector<std::string>& args) {
     throw TOptionError("--plot '-': standard output already takes the CSV (give --output FILE)");
   }
   CheckSweepSize(o, given);
+  CheckOutputOptions(o);
   return o;
 }

@@ -2,7 +2,6 @@
 #include "OutputSize.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <string>
 
@@ -39,9 +38,10 @@ std::string Lead(std::uint64_t number, const TConfig& c, std::uint64_t count) {
 std::uint64_t EstimateCsvBytes(const TBatchOptions& o) {
   const TSweep sweep(o);
   const TShard shard(sweep, o);
-  const char* header = o.Aggregate ? AggregateHeader : o.Cells ? CellHeader : RunHeader;
-  const std::uint64_t headerBytes = std::strlen(header);
-  if (shard.Runs() == 0 || o.Periods == 0) return headerBytes;
+  const std::uint64_t headerBytes = CsvHeader(o).size();
+  // Rows a run (or a configuration) writes: one with --summary, else one a recorded period.
+  const std::uint64_t perRun = o.Summary ? 1 : o.Record.Count(o.Periods);
+  if (shard.Runs() == 0 || perRun == 0) return headerBytes;
 
   // The middle run of the shard and its middle period stand for all rows: the numbers of
   // runs and periods grow in length as they go, and the middle one is near their mean.
@@ -81,7 +81,8 @@ std::uint64_t EstimateCsvBytes(const TBatchOptions& o) {
       rows = shard.Runs();
     }
   }
-  rows = SaturatingProduct(rows, static_cast<std::uint64_t>(o.Periods));
+  // A summary row is at least as long as a period's row of the same run.
+  rows = SaturatingProduct(rows, perRun);
   const std::uint64_t body = SaturatingProduct(rows, row.size());
   return body > std::numeric_limits<std::uint64_t>::max() - headerBytes ? body : body + headerBytes;
 }

@@ -11,8 +11,18 @@
 #include <cmath>
 
 #include "CsvFormat.h"
+#include "Outcome.h"
+#include "SvgText.h"
 
 namespace {
+
+using svg::Escape;
+using svg::kColourCount;
+using svg::kColours;
+using svg::kDashes;
+using svg::kFont;
+using svg::NiceStep;
+using svg::Num;
 
 constexpr double kHeight = 720;
 constexpr double kCharWidth = 11.5;          // a generous average at 20 pixels
@@ -21,54 +31,6 @@ constexpr double kPanelLeft[2] = {110, 660};
 constexpr double kPanelWidth = 390;
 constexpr double kLegendLeft = 1085;
 constexpr std::size_t kLegendMax = 20;  // entries shown at most; the rest are counted
-const char* const kFont = "font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\"";
-// Okabe and Ito's colours, told apart with colour-blindness too; after them the lines dash.
-const char* const kColours[] = {"#0072B2", "#D55E00", "#009E73", "#CC79A7",
-                                "#E69F00", "#56B4E9", "#000000"};
-constexpr int kColourCount = 7;
-const char* const kDashes[] = {"", " stroke-dasharray=\"10 6\"", " stroke-dasharray=\"3 5\""};
-
-// A coordinate or tick value with one decimal, locale-free.
-std::string Num(double value) {
-  char buffer[64];
-  auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
-  std::string text(buffer, r.ptr);
-  if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
-  return text == "-0" ? "0" : text;
-}
-
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-// 1, 2 or 5 times a power of ten, so that `span` takes at most `most` steps.
-double NiceStep(double span, int most) {
-  const double raw = std::max(span / most, 1e-9);
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double m : {1.0, 2.0, 5.0, 10.0}) {
-    if (m * power >= raw) return m * power;
-  }
-  return 10 * power;
-}
 
 // The legend text: the settings that differ between configurations, or all of them.
 std::string Label(const TConfigSeries& s, const std::vector<TConfigSeries>& all) {
@@ -126,23 +88,15 @@ struct TScale {
 void Panel(std::string& svg, int panel, const char* title, const TScale& scale) {
   const double left = kPanelLeft[panel], right = left + kPanelWidth;
   svg += "<g class=\"axes\">\n";
-  svg += "<text x=\"" + Num(left + kPanelWidth / 2) + "\" y=\"" + Num(kTop - 22) +
+  svg += "<text x=\"" + Num(left + kPanelWidth / 2) + "\" y=\"" + Num(kTop - 18) +
          "\" text-anchor=\"middle\" font-size=\"24\" font-weight=\"bold\">" + title + "</text>\n";
   for (double v = 0; v <= scale.YMax + 1e-9; v += scale.YStep) {
-    const std::string y = Num(scale.Y(v));
-    svg += "<line x1=\"" + Num(left) + "\" x2=\"" + Num(right) + "\" y1=\"" + y + "\" y2=\"" + y +
-           "\" stroke=\"#dddddd\"/>\n";
-    svg += "<text class=\"ytick\" x=\"" + Num(left - 10) + "\" y=\"" + y +
-           "\" dy=\"0.35em\" text-anchor=\"end\" font-size=\"20\">" + Num(v) + "</text>\n";
+    svg::AppendYTick(svg, left, right, scale.Y(v), v);
   }
   // Period 1, then every multiple of the step.
   for (double p = 1; p <= scale.Periods;
        p = p == 1 && scale.XStep > 1 ? scale.XStep : p + scale.XStep) {
-    const std::string x = Num(scale.X(panel, p));
-    svg += "<line x1=\"" + x + "\" x2=\"" + x + "\" y1=\"" + Num(kBottom) + "\" y2=\"" +
-           Num(kBottom + 8) + "\" stroke=\"#333333\" stroke-width=\"2\"/>\n";
-    svg += "<text class=\"xtick\" x=\"" + x + "\" y=\"" + Num(kBottom + 32) +
-           "\" text-anchor=\"middle\" font-size=\"20\">" + Num(p) + "</text>\n";
+    svg::AppendXTick(svg, scale.X(panel, p), kBottom, p);
   }
   svg += "<path d=\"M" + Num(left) + " " + Num(kTop) + "V" + Num(kBottom) + "H" + Num(right) +
          "\" fill=\"none\" stroke=\"#333333\" stroke-width=\"2\"/>\n";
@@ -153,39 +107,44 @@ void Panel(std::string& svg, int panel, const char* title, const TScale& scale) 
   svg += "</g>\n";
 }
 
-void Curves(std::string& svg, int panel, const std::vector<double>& mean,
-            const std::vector<double>& sd, const TScale& scale, const char* colour,
-            const char* dash) {
-  std::string band = "M", line = "M";
+void Curves(std::string& svg, int panel, const std::vector<std::int32_t>& periods,
+            const std::vector<double>& mean, const std::vector<double>& sd, std::uint64_t repeats,
+            TBand kind, const TScale& scale, const char* colour, const char* dash) {
   const std::size_t n = mean.size();
+  if (n == 0) return;  // no period recorded after Reset
+  std::string band = "M", line = "M";
   for (std::size_t i = 0; i < n; ++i) {
-    const double x = scale.X(panel, static_cast<double>(i + 1));
-    band += Num(x) + " " + Num(scale.Y(mean[i] + sd[i])) + (i + 1 < n ? "L" : "");
+    const double x = scale.X(panel, periods[i]);
+    band += Num(x) + " " + Num(scale.Y(mean[i] + BandHalfWidth(sd[i], repeats, kind))) +
+            (i + 1 < n ? "L" : "");
     line += Num(x) + " " + Num(scale.Y(mean[i])) + (i + 1 < n ? "L" : "");
   }
   for (std::size_t i = n; i-- > 0;) {
-    band +=
-        "L" + Num(scale.X(panel, static_cast<double>(i + 1))) + " " + Num(scale.Y(mean[i] - sd[i]));
+    band += "L" + Num(scale.X(panel, periods[i])) + " " +
+            Num(scale.Y(mean[i] - BandHalfWidth(sd[i], repeats, kind)));
   }
   svg += "<path class=\"band\" d=\"" + band + "Z\" fill=\"" + colour +
          "\" fill-opacity=\"0.18\" stroke=\"none\"/>\n";
   svg += "<path class=\"mean\" d=\"" + line + "\" fill=\"none\" stroke=\"" + colour +
          "\" stroke-width=\"3.5\" stroke-linejoin=\"round\"" + dash + "/>\n";
   if (n == 1) {  // a single period is a point, not a line
-    svg += "<circle cx=\"" + Num(scale.X(panel, 1)) + "\" cy=\"" + Num(scale.Y(mean[0])) +
+    svg += "<circle cx=\"" + Num(scale.X(panel, periods[0])) + "\" cy=\"" + Num(scale.Y(mean[0])) +
            "\" r=\"6\" fill=\"" + colour + "\"/>\n";
   }
 }
 
 }  // namespace
 
-std::string PlotSvg(const std::vector<TConfigSeries>& series, std::int32_t periods) {
+std::string PlotSvg(const std::vector<TConfigSeries>& series, std::int32_t periods,
+                    const TChartNotes& notes) {
   double top = 1;
   std::uint64_t repeats = 0;
   for (const TConfigSeries& s : series) {
     repeats = std::max(repeats, s.Repeats);
     for (std::size_t i = 0; i < s.ViolatedMean.size(); ++i) {
-      top = std::max({top, s.ViolatedMean[i] + s.ViolatedSd[i], s.CaughtMean[i] + s.CaughtSd[i]});
+      top =
+          std::max({top, s.ViolatedMean[i] + BandHalfWidth(s.ViolatedSd[i], s.Repeats, notes.Band),
+                    s.CaughtMean[i] + BandHalfWidth(s.CaughtSd[i], s.Repeats, notes.Band)});
     }
   }
   TScale scale{};
@@ -210,12 +169,10 @@ std::string PlotSvg(const std::vector<TConfigSeries>& series, std::int32_t perio
          " fill=\"#222222\">\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
   std::string title = "Violators and caught per period: mean";
-  title += repeats > 1
-               ? " of " + std::to_string(repeats) + " repeats, band \u00b11 standard deviation"
-               : " (one run each)";
+  title += repeats > 1 ? " of " + std::to_string(repeats) + " repeats, band " + BandText(notes.Band)
+                       : " (one run each)";
   svg += "<title>Deterrence sweep: violators and caught per period</title>\n";
-  svg += "<text x=\"" + Num(kWidth / 2) + "\" y=\"36\" text-anchor=\"middle\" font-size=\"22\">" +
-         Escape(title) + "</text>\n";
+  AppendHeading(svg, kWidth, title, notes);
   Panel(svg, 0, "Violated", scale);
   Panel(svg, 1, "Caught", scale);
 
@@ -228,9 +185,10 @@ std::string PlotSvg(const std::vector<TConfigSeries>& series, std::int32_t perio
     svg += "<g class=\"series\" data-config=\"" + std::to_string(s.Config) + "\" data-label=\"" +
            Escape(label) + "\">\n";
     svg += "<g class=\"violated\">\n";
-    Curves(svg, 0, s.ViolatedMean, s.ViolatedSd, scale, colour, dash);
+    Curves(svg, 0, s.Periods, s.ViolatedMean, s.ViolatedSd, s.Repeats, notes.Band, scale, colour,
+           dash);
     svg += "</g>\n<g class=\"caught\">\n";
-    Curves(svg, 1, s.CaughtMean, s.CaughtSd, scale, colour, dash);
+    Curves(svg, 1, s.Periods, s.CaughtMean, s.CaughtSd, s.Repeats, notes.Band, scale, colour, dash);
     svg += "</g>\n";
     const std::vector<std::string> lines = LegendLines(label);
     if (index == shown && index < kLegendMax && legendY + 24.0 * lines.size() < kHeight - 40) {
@@ -256,4 +214,27 @@ std::string PlotSvg(const std::vector<TConfigSeries>& series, std::int32_t perio
   }
   svg += "</svg>\n";
   return svg;
+}
+
+std::string BandText(TBand band) {
+  return band == TBand::Sd ? "\u00b11 standard deviation" : "95 % confidence interval of the mean";
+}
+
+void AppendHeading(std::string& svg, double width, const std::string& title,
+                   const TChartNotes& notes) {
+  if (!notes.Metadata.empty()) {
+    svg += "<metadata id=\"provenance\">" + Escape(notes.Metadata) + "</metadata>\n";
+  }
+  svg += "<text class=\"title\" x=\"" + Num(width / 2) +
+         "\" y=\"30\" text-anchor=\"middle\" font-size=\"22\">" + Escape(title) + "</text>\n";
+  if (!notes.Caption.empty()) {
+    svg += "<text class=\"caption\" x=\"" + Num(width / 2) +
+           "\" y=\"53\" text-anchor=\"middle\" font-size=\"15\" fill=\"#555555\">" +
+           Escape(notes.Caption) + "</text>\n";
+  }
+}
+
+double BandHalfWidth(double sd, std::uint64_t n, TBand band) {
+  if (n < 2) return 0;
+  return band == TBand::Sd ? sd : StudentT975(n - 1) * sd / std::sqrt(static_cast<double>(n));
 }

@@ -22,8 +22,27 @@ Output:
   --aggregate               one row per configuration and period: mean and
                             sample standard deviation across the repeats
   --cells                   one row per probationer per period instead
-  --plot FILE.svg           a chart of violators and caught per period (- is
-                            standard output, with --output FILE)
+  --record SPEC             the periods written, a list of: 0 (the population
+                            right after Reset), all (default), last, every:K
+                            (periods K, 2K, ...); e.g. 0,every:10,last
+  --summary                 one row of outcomes per run instead: violated and
+                            caught in the last period, mean violated, total
+                            caught; with --aggregate, per configuration their
+                            mean, sd and 95 % confidence interval of the mean
+  --deterred-at X           with --summary: the first period with at most X
+                            violators (empty if none), and runs deterred
+  --metadata FILE           where the CSV's description goes (CSV on the Web
+                            JSON: columns, command line, seed, settings, rows);
+                            by default FILE-metadata.json beside --output FILE
+  --plot FILE.svg           a chart: up to 10 configurations, violators and
+                            caught per period; more than 10 configurations,
+                            the last period against the swept setting with the
+                            most values (a line per value of the next one);
+                            - is standard output, with --output FILE
+  --plot-kind KIND          periods or sweep: the chart's kind, chosen
+  --band sd|ci              the chart's band: one standard deviation (default
+                            over periods) or the 95 % confidence interval of
+                            the mean (default over a sweep)
 Running:
   --threads N               worker threads (default: one per core)
   --shard K/N               only shard K of N (K from 0): the runs whose index is
@@ -47,6 +66,13 @@ as in the window.
 
 Shards: the shards' outputs, concatenated without their headers and sorted by
 the first column (sort -t, -k1,1n -s), equal the output of the whole sweep.
+
+Statistics of fewer than two values (a deviation of one repeat) are left empty.
+A chart carries the same description in its <metadata> and a caption of the
+settings and seed under its title. A chart over periods draws at most 1000
+points a curve (every k-th period, and the last); a chart over a sweep at most
+500 points a line and 7 lines (every k-th value beyond), and other swept
+settings at their first value; it says so under the panels.
 
 A FILE is written beside itself and renamed when complete: an error or Ctrl+C
 leaves nothing under its name. A FILE that exists and is not a regular file

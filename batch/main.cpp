@@ -2,8 +2,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <new>
 #include <cstdlib>
+#include <filesystem>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "Engine.h"
+#include "Metadata.h"
 #include "Options.h"
 #include "OutputFile.h"
 #include "OutputSize.h"
@@ -18,6 +20,7 @@
 #include "Plot.h"
 #include "Progress.h"
 #include "Signals.h"
+#include "SweepPlot.h"
 
 namespace {
 
@@ -33,6 +36,43 @@ int Fail(const char* message) {
                  : "deterrence-batch: interrupted; no file written\n",
              stderr);
   EndBySignal(StopSignal());
+}
+
+// Passes the CSV on and counts its rows (the lines after the header).
+class TCountingSink : public TByteSink {
+ public:
+  explicit TCountingSink(TByteSink& next) : next_(next) {}
+  void Write(std::string_view bytes) override {
+    next_.Write(bytes);
+    lines_ += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  }
+  std::uint64_t Rows() const { return lines_ > 0 ? lines_ - 1 : 0; }
+
+ private:
+  TByteSink& next_;
+  std::uint64_t lines_ = 0;
+};
+
+// Where the CSV's metadata goes: --metadata, or beside an --output that is (or becomes) a
+// regular file; empty when neither (standard output without --metadata, /dev/null, a pipe).
+std::string MetadataPath(const TBatchOptions& o) {
+  if (!o.Metadata.empty()) return o.Metadata;
+  if (o.Output.empty()) return {};
+  std::error_code ec;
+  const auto status = std::filesystem::status(o.Output, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return {};
+  return o.Output + "-metadata.json";
+}
+
+// The CSV's name as the metadata file refers to it: relative to the metadata's folder.
+std::string CsvUrl(const TBatchOptions& o, const std::string& metadataPath) {
+  if (o.Output.empty()) return DescribedUrl(metadataPath);
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path csv = fs::absolute(o.Output, ec);
+  const fs::path folder = fs::absolute(metadataPath, ec).parent_path();
+  const fs::path relative = csv.lexically_relative(folder);
+  return (relative.empty() ? csv : relative).generic_string();
 }
 
 }  // namespace
@@ -66,29 +106,52 @@ int main(int argc, char** argv) {
   const int threads = options.Threads > 0
                           ? options.Threads
                           : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  TProvenance provenance;
+  provenance.Program = argc > 0 ? argv[0] : "deterrence-batch";
+  provenance.Version = DETERRENCE_VERSION;
+  provenance.Created = UtcNow();
+  provenance.Threads = threads;
   // Every failure below is one line and status 2; the outputs' destructors have removed
   // their unfinished files by the time a handler runs.
   try {
     TOutputFile output("--output", options.Output);
     std::optional<TOutputFile> plot;
     if (!options.Plot.empty()) plot.emplace("--plot", options.Plot);
+    const std::string metadataPath = MetadataPath(options);
+    std::optional<TOutputFile> metadata;
+    if (!metadataPath.empty()) metadata.emplace("--metadata", metadataPath);
     output.Reserve(EstimateCsvBytes(options));
 
     TProgressBar bar(stderr, IsTerminal(stderr));
-    const TSweepResult result = RunSweep(
-        options, threads, output, StopRequested(), plot.has_value(),
-        [&](std::uint64_t done, std::uint64_t all) { bar.Update(done, all, output.Written()); });
+    TCountingSink counted(output);
+    const TSweepResult result =
+        RunSweep(options, threads, counted, StopRequested(), plot.has_value(),
+                 [&](std::uint64_t done, std::uint64_t all) {
+                   bar.Update(done, all, output.Written());
+                 });
     bar.Finish();
     if (result.Interrupted) {
       output.Discard();
       if (plot) plot->Discard();
+      if (metadata) metadata->Discard();
       EndStopped(options);
     }
     if (plot) {
-      plot->Write(PlotSvg(result.Series, options.Periods));
-      plot->Commit();
+      TChartNotes notes;
+      notes.Caption = Caption(options);
+      notes.Metadata = ChartMetadata(options, provenance);
+      const bool sweep = options.PlotKind == TPlotKind::Sweep;
+      notes.Band = options.Band.value_or(sweep ? TBand::Ci : TBand::Sd);
+      plot->Write(sweep ? SweepSvg(result.Points, options, notes)
+                        : PlotSvg(result.Series, options.Periods, notes));
+    }
+    if (metadata) {
+      metadata->Write(
+          TableMetadata(options, provenance, CsvUrl(options, metadataPath), counted.Rows()));
     }
     output.Commit();
+    if (metadata) metadata->Commit();
+    if (plot) plot->Commit();
   } catch (const TOutputError& error) {
     // A write cut short by the signal itself (SIGPIPE: the reader left) is a stop too.
     if (StopSignal() != 0) EndStopped(options);

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "batch/Engine.h"
+#include "batch/Metadata.h"
 #include "batch/Options.h"
 #include "batch/Sweep.h"
+#include "batch/SweepPlot.h"
 
 namespace {
 
@@ -74,6 +77,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
   }
+  Check(!(options.Summary && options.Cells), "not both --summary and --cells");
+  Check(!options.DeterredAt ||
+            (options.Summary && *options.DeterredAt >= 0 && *options.DeterredAt <= PopulationSize),
+        "--deterred-at within bounds and with --summary");
+
+  // The recorded periods are in order, each once, and within the run.
+  const std::int32_t periods = std::min<std::int32_t>(options.Periods, 5000);
+  const std::vector<std::int32_t> recorded = options.Record.Periods(periods);
+  Check(recorded.size() == options.Record.Count(periods), "the count matches the list");
+  for (std::size_t i = 0; i < recorded.size(); ++i) {
+    Check(recorded[i] >= 0 && recorded[i] <= periods, "a recorded period is in the run");
+    Check(i == 0 || recorded[i - 1] < recorded[i], "recorded periods in order, each once");
+  }
+  Check(TRecord::Parse(options.Record.Text()).Periods(periods) == recorded,
+        "the record's text reads back as the same periods");
+
+  // The chart's kind is settled, and a sweep chart keeps a bounded set of configurations.
+  if (!options.Plot.empty()) {
+    Check(options.PlotKind != TPlotKind::Auto, "the plot's kind is settled");
+    if (options.PlotKind == TPlotKind::Sweep) {
+      const TSweepLayout layout = TSweepLayout::Of(options);
+      Check(layout.X >= 0 && layout.X != layout.Line, "a sweep chart has an axis");
+      Check(layout.Counts[layout.X] / layout.XStride <= MaxSweepPoints, "points bounded");
+      Check(layout.Line < 0 || layout.Counts[layout.Line] / layout.LineStride <= MaxSweepLines,
+            "lines bounded");
+      Check(layout.Keeps(0), "the first configuration is drawn");
+    }
+  }
+
+  // The provenance is written for any options, and names every column of the header.
+  TProvenance provenance;
+  provenance.Program = "deterrence-batch";
+  const std::string metadata = TableMetadata(options, provenance, "out.csv", 0);
+  Check(!metadata.empty() && metadata.front() == '{' && metadata.back() == '\n',
+        "the metadata is one JSON object");
+  Check(Caption(options).find('\n') == std::string::npos, "the caption is one line");
 
   const TSweep sweep(options);
   Check(sweep.Runs() <= MaxRuns, "the sweep can be indexed");

@@ -24,12 +24,29 @@ inline std::string SweepText(const std::vector<std::string>& args, int threads =
   return sink.Text;
 }
 
+// The message of the options' error, or "(accepted)".
+inline std::string OptionErrorOf(const std::vector<std::string>& args) {
+  try {
+    ParseOptions(args);
+    return "(accepted)";
+  } catch (const TOptionError& error) {
+    return error.what();
+  }
+}
+
 // Lines without their ends.
 inline std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// The arguments with more after them.
+inline std::vector<std::string> With(std::vector<std::string> args,
+                                     const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
 }
 
 inline std::vector<std::string> Fields(const std::string& line) {

@@ -286,8 +286,9 @@ class Batch(unittest.TestCase):
         result = run("--periods", "2", "-o", "rows.csv", "--plot", "-", cwd=d)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(ET.fromstring(result.stdout).tag, SVG + "svg")
-        self.assertEqual(os.listdir(d), ["rows.csv"])
+        self.assertEqual(sorted(os.listdir(d)), ["rows.csv", "rows.csv-metadata.json"])
         os.remove(self.path("rows.csv"))
+        os.remove(self.path("rows.csv-metadata.json"))
         # A symbolic link is written through; the target keeps its permissions.
         target = self.path("target.csv")
         with open(target, "w") as f:
@@ -299,7 +300,8 @@ class Batch(unittest.TestCase):
         self.assertEqual(os.stat(target).st_mode & 0o7777, 0o640)
         with open(target) as f:
             self.assertEqual(len(f.read().splitlines()), 3)
-        self.assertEqual(sorted(os.listdir(d)), ["link.csv", "target.csv"])
+        # The description goes beside the name given.
+        self.assertEqual(sorted(os.listdir(d)), ["link.csv", "link.csv-metadata.json", "target.csv"])
         # Writing to a full standard output names it.
         with open("/dev/full", "w") as full:
             result = subprocess.run([BINARY, "--periods", "2"], stdout=full,

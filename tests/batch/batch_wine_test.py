@@ -4,6 +4,7 @@ its version, fails bad input with one line and status 2, and writes the same CSV
 on Linux (\\n line ends, the window's first run) into a file renamed into place.
 
 Usage: batch_wine_test.py WINE_RUN PREFIX DETERRENCE_BATCH_EXE OBJDUMP"""
+import json
 import os
 import subprocess
 import sys
@@ -68,9 +69,15 @@ class BatchUnderWine(unittest.TestCase):
             # A second run replaces the first file.
             second = run("--periods", "3", "--output", "out.csv", cwd=folder)
             self.assertEqual(second.returncode, 0, second.stderr)
-            self.assertEqual(os.listdir(folder), ["out.csv"])
+            # The CSV and its description beside it, naming it by its plain name.
+            self.assertEqual(sorted(os.listdir(folder)), ["out.csv", "out.csv-metadata.json"])
             with open(os.path.join(folder, "out.csv"), "rb") as f:
                 text = f.read()
+            with open(os.path.join(folder, "out.csv-metadata.json"), "rb") as f:
+                meta = json.loads(f.read())
+        self.assertEqual(meta["url"], "out.csv")
+        self.assertEqual(meta["schema:rowCount"], 3)
+        self.assertEqual(meta["schema:arguments"], ["--periods", "3", "--output", "out.csv"])
         self.assertNotIn(b"\r", text)
         lines = text.split(b"\n")
         self.assertEqual(lines[0], b"run,min,max,officers,caught_change,not_caught_change,"
