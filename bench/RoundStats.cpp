@@ -58,9 +58,7 @@ std::vector<double> NumbersOf(const std::string& line, std::size_t count, long l
   return numbers;
 }
 
-bool Blank(const std::string& line) {
-  return line.find_first_not_of(" \t\r") == std::string::npos;
-}
+bool Blank(const std::string& line) { return line.find_first_not_of(" \t\r") == std::string::npos; }
 
 }  // namespace
 

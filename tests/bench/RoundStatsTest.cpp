@@ -1,10 +1,10 @@
 // The benchmarks' one rule for medians, quartiles and per-round ratios, and the reading of
 // the rounds that the scripts hand to round_stats.
-#include "RoundStats.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
+
+#include "RoundStats.h"
 
 namespace {
 
@@ -63,12 +63,9 @@ TEST(ReadRounds, ALineThatIsNoRoundFailsNamingTheLine) {
     const char* Says;  // part of the message
   };
   const Case cases[] = {
-      {"1 2\n3\n", "line 2: 2 numbers expected"},
-      {"1 2 3\n", "line 1: 2 numbers expected"},
-      {"1 x\n", "line 1: 'x' is not a number"},
-      {"12ms 3\n", "'12ms' is not a number"},
-      {"nan 3\n", "'nan' is not a number"},
-      {"\n5 0\n", "line 2: the floor must be above 0"},
+      {"1 2\n3\n", "line 2: 2 numbers expected"}, {"1 2 3\n", "line 1: 2 numbers expected"},
+      {"1 x\n", "line 1: 'x' is not a number"},   {"12ms 3\n", "'12ms' is not a number"},
+      {"nan 3\n", "'nan' is not a number"},       {"\n5 0\n", "line 2: the floor must be above 0"},
       {"5 -1\n", "the floor must be above 0"},
   };
   for (const Case& c : cases) {

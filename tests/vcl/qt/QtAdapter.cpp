@@ -18,7 +18,6 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QWindow>
-
 #include <memory>
 
 #include "vcl/conformance/WidgetSetAdapter.h"
