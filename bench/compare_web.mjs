@@ -61,13 +61,15 @@ const harness = () => {
 };
 
 // Every median and quartile comes from bench's one rule, the round_stats command.
-const statsCommand = option("--stats", ["build-bench", "build"].map((b) => join(root, b, "bench/round_stats"))
-  .find((f) => existsSync(f)));
+const statsCommand = option("--stats", ["build-bench", "build"]
+  .map((b) => join(root, b, "bench/round_stats")).find((f) => existsSync(f)));
 if (!statsCommand || !existsSync(statsCommand)) {
-  throw new Error("bench's round_stats is missing: cmake --build --preset bench --target round_stats");
+  throw new Error("bench's round_stats is missing: " +
+    "cmake --build --preset bench --target round_stats");
 }
 const stats = (lines, ...args) =>
-  execFileSync(statsCommand, args, { input: lines.join("\n") + "\n", encoding: "utf8" }).trim().split(" ").map(Number);
+  execFileSync(statsCommand, args, { input: lines.join("\n") + "\n", encoding: "utf8" })
+    .trim().split(" ").map(Number);
 // The median of values.
 const median = (xs) => stats(xs.map(String), "--values")[0];
 // Rounds of [program, peer]: the median of each side, the median of the per-round ratios
@@ -118,7 +120,9 @@ for (let round = 0; round < rounds; ++round) {
       who === "program" ? programServer.url : peerServer.url + "peer.html");
   }
   if (result.program.board !== result.peer.board) throw new Error("the two pages show different boards");
-  for (const what of ["load", "click"]) perRound[what].push([result.program[what], result.peer[what]]);
+  for (const what of ["load", "click"]) {
+    perRound[what].push([result.program[what], result.peer[what]]);
+  }
 }
 await chromium.close();
 await programServer.close();

@@ -269,8 +269,7 @@ class EndToEnd(OnDisplay, unittest.TestCase):
         left, top, width, height = self.program.geometry(tip)
         bar_left, bar_top = MIN_BAR.corner
         self.assertLessEqual(top + height, window_top + bar_top, "above the track bar")
-        self.assertTrue(window_left + bar_left <= left <= window_left + bar_left + MIN_BAR["Width"],
-                        left)
+        self.assertTrue(0 <= left - (window_left + bar_left) <= MIN_BAR["Width"], left)
         if shots:
             subprocess.run(["import", "-window", "root", os.path.join(shots, "position-tip.png")],
                            env=self.display.env, check=True)

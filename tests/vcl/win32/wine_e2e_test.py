@@ -263,9 +263,9 @@ class WineEndToEnd(OnDisplay, unittest.TestCase):
         # text.
         lines = probe(self.display, "controls")[1:]
         board = CONTROLS["PaintBox1"]
-        self.assertIn(["VclPaintBox", "%d,%d,%d,%d" % (*board.corner, board["Left"] + board["Width"],
-                                                       board["Top"] + board["Height"]),
-                       board["AccessibleName"], "0"], lines)
+        rect = "%d,%d,%d,%d" % (*board.corner, board["Left"] + board["Width"],
+                                board["Top"] + board["Height"])
+        self.assertIn(["VclPaintBox", rect, board["AccessibleName"], "0"], lines)
         named = {left_top(line[1]): previous[2] for previous, line in zip(lines, lines[1:])
                  if line[0] in ("Edit", "msctls_trackbar32") and previous[0] == "Static"}
         self.assertEqual(named, {CONTROLS[label["FocusControl"]].corner: label["Caption"]
@@ -301,9 +301,9 @@ class WineEndToEnd(OnDisplay, unittest.TestCase):
         self.program.key("Tab", "Tab", "Tab", "Right")
         tip = self.program.tooltip()
         left, top, width, height = self.program.geometry(tip)
-        bar = CONTROLS["TrackBarMinProb"]
-        self.assertLessEqual(top + height, window_top + bar["Top"], "above the track bar")
-        self.assertTrue(window_left + bar["Left"] <= left <= window_left + bar["Left"] + bar["Width"],
+        bar_left, bar_top = CONTROLS["TrackBarMinProb"].corner
+        self.assertLessEqual(top + height, window_top + bar_top, "above the track bar")
+        self.assertTrue(0 <= left - (window_left + bar_left) <= CONTROLS["TrackBarMinProb"]["Width"],
                         left)
         self.shoot("position-tip.png", "root")
         eventually(lambda: self.assertEqual(self.program.windows(), [self.program.window]))
