@@ -22,7 +22,6 @@
 // periods.
 #include <X11/extensions/XTest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "RoundStats.h"
 #include "XWatch.h"
 
 namespace {
@@ -218,10 +218,8 @@ int main(int argc, char** argv) {
   for (int p = 0; p < programs; ++p) {
     rusage usage{};
     const int status = watches[p]->CloseAndWait(0, usage);
-    std::vector<double> sorted = times[p];
-    std::sort(sorted.begin(), sorted.end());
-    const std::size_t n = sorted.size();
-    const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    const std::size_t n = times[p].size();
+    const double median = round_stats::Quantile(times[p], 0.5);
     std::printf("%s: click_to_screen_ms=%.3f clicks=%zu unchanged=%d ms=", names[p].c_str(), median,
                 n, unchanged[p]);
     for (std::size_t i = 0; i < n; ++i) std::printf("%s%.3f", i ? "," : "", times[p][i]);

@@ -1,8 +1,6 @@
 // The record of paired results and the closing table.
 #include "Paired.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -16,16 +14,6 @@ std::vector<std::string>& Order() {
   return order;
 }
 }  // namespace
-
-double paired_detail::Quantile(std::vector<double> values, double fraction) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  // Linear between the two nearest ranks, as a spreadsheet's QUARTILE does.
-  const double at = fraction * static_cast<double>(values.size() - 1);
-  const auto below = static_cast<std::size_t>(std::floor(at));
-  const std::size_t above = std::min(below + 1, values.size() - 1);
-  return values[below] + (at - static_cast<double>(below)) * (values[above] - values[below]);
-}
 
 double paired_detail::LoadAverage() {
   double load = -1;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "RoundStats.h"
+
 // One figure's outcome, kept for the closing table.
 struct TPairedResult {
   std::string Name;      // "subject / floor"; names the figure
@@ -39,8 +41,6 @@ void PrintPairedTable();
 int RunBenchmarksAndTable(int argc, char** argv);
 
 namespace paired_detail {
-// The value below which `fraction` of the values lie (0.5: the median).
-double Quantile(std::vector<double> values, double fraction);
 double LoadAverage();
 }  // namespace paired_detail
 
@@ -66,7 +66,7 @@ TPairedResult RunPaired(benchmark::State& state, std::string name, double target
   const std::array<std::function<double()>, kSides> sides{[&] { return timeBatch(subject); },
                                                           [&] { return timeBatch(floors); }...};
   std::array<std::vector<double>, kSides> perCall;
-  std::vector<double> leastFloor, ratios;
+  std::vector<double> leastFloor;
   for (auto _ : state) {
     std::array<double, kSides> ns{};
     for (std::size_t j = 0; j < kSides; ++j) {
@@ -79,25 +79,24 @@ TPairedResult RunPaired(benchmark::State& state, std::string name, double target
       if (side > 0 && ns[side] < least) least = ns[side];
     }
     leastFloor.push_back(least);
-    ratios.push_back(ns[0] / least);
     ++round;
     double total = 0;
     for (double t : ns) total += t;
     state.SetIterationTime(total * batch * 1e-9);
   }
-  using paired_detail::Quantile;
+  const round_stats::TComparison figure = round_stats::Compare({perCall[0], leastFloor});
   TPairedResult r;
   r.Name = std::move(name);
-  r.SubjectNs = Quantile(perCall[0], 0.5);
-  r.FloorNs = Quantile(leastFloor, 0.5);
-  r.Ratio = Quantile(ratios, 0.5);
-  r.RatioLow = Quantile(ratios, 0.25);
-  r.RatioHigh = Quantile(ratios, 0.75);
+  r.SubjectNs = figure.SubjectMedian;
+  r.FloorNs = figure.FloorMedian;
+  r.Ratio = figure.Ratio.Median;
+  r.RatioLow = figure.Ratio.Low;
+  r.RatioHigh = figure.Ratio.High;
   r.Target = target;
   r.Rounds = round;
   r.Load = paired_detail::LoadAverage();
   for (std::size_t side = 1; side < kSides; ++side) {
-    r.EachFloorNs.push_back(Quantile(perCall[side], 0.5));
+    r.EachFloorNs.push_back(round_stats::Quantile(perCall[side], 0.5));
   }
   state.counters["subject_ns"] = r.SubjectNs;
   state.counters["floor_ns"] = r.FloorNs;

@@ -8,10 +8,13 @@
 //   click: from the Run button's pointerdown to the frame after the first one that shows the
 //          new board (the median of the round's clicks).
 // Prints the median of the per-round ratios with their quartiles, the medians of the times,
-// and the transferred (gzip -9) size of each page's WebAssembly and JavaScript.
-// Usage: bench/compare_web.mjs [--rounds N] [--clicks N] [--page FOLDER]
-// (after the web preset's build; FOLDER is the program's page, build-web/web by default)
-import { readFileSync } from "node:fs";
+// and the transferred (gzip -9) size of each page's WebAssembly and JavaScript, and appends
+// them to bench/results.md.
+// Usage: bench/compare_web.mjs [--rounds N] [--clicks N] [--page FOLDER] [--stats COMMAND]
+// (after the web preset's build; FOLDER is the program's page, build-web/web by default;
+// COMMAND is bench's round_stats, from build-bench/ or build/ by default)
+import { execFileSync } from "node:child_process";
+import { existsSync, readFileSync } from "node:fs";
 import { gzipSync } from "node:zlib";
 import { cpus, loadavg } from "node:os";
 import { dirname, join } from "node:path";
@@ -57,9 +60,21 @@ const harness = () => {
   raf(tick);
 };
 
-const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[(s.length - 1) >> 1]; };
-const quartiles = (xs) => { const s = [...xs].sort((a, b) => a - b);
-  return [s[Math.floor((s.length - 1) / 4)], s[Math.ceil(3 * (s.length - 1) / 4)]]; };
+// Every median and quartile comes from bench's one rule, the round_stats command.
+const statsCommand = option("--stats", ["build-bench", "build"]
+  .map((b) => join(root, b, "bench/round_stats")).find((f) => existsSync(f)));
+if (!statsCommand || !existsSync(statsCommand)) {
+  throw new Error("bench's round_stats is missing: " +
+    "cmake --build --preset bench --target round_stats");
+}
+const stats = (lines, ...args) =>
+  execFileSync(statsCommand, args, { input: lines.join("\n") + "\n", encoding: "utf8" })
+    .trim().split(" ").map(Number);
+// The median of values.
+const median = (xs) => stats(xs.map(String), "--values")[0];
+// Rounds of [program, peer]: the median of each side, the median of the per-round ratios
+// program / peer, and their quartiles.
+const compare = (rounds) => stats(rounds.map(([program, peer]) => `${program} ${peer}`));
 
 // A new browser context makes headless chromium start the renderers of its own pages (the
 // omnibox popup's), which take the processor for about a second here. A user's browser has
@@ -96,7 +111,7 @@ const peerBytes = gzip(["peer_model.js", "peer_model.wasm", "peer.js"].map((f) =
 
 const programServer = await serve(web), peerServer = await serve(peerFolder);
 const chromium = await launch();
-const ratios = { load: [], click: [] }, times = { program: { load: [], click: [] }, peer: { load: [], click: [] } };
+const perRound = { load: [], click: [] };
 for (let round = 0; round < rounds; ++round) {
   const order = round % 2 ? ["peer", "program"] : ["program", "peer"];
   const result = {};
@@ -106,22 +121,25 @@ for (let round = 0; round < rounds; ++round) {
   }
   if (result.program.board !== result.peer.board) throw new Error("the two pages show different boards");
   for (const what of ["load", "click"]) {
-    ratios[what].push(result.program[what] / result.peer[what]);
-    for (const who of ["program", "peer"]) times[who][what].push(result[who][what]);
+    perRound[what].push([result.program[what], result.peer[what]]);
   }
 }
 await chromium.close();
 await programServer.close();
 await peerServer.close();
 
-console.log(`machine: ${cpus().length} cores, load average ${loadavg().map((x) => x.toFixed(2)).join(" ")}; ` +
+// Printed, and appended to the results file (bench/record).
+const out = [];
+out.push(`machine: ${cpus().length} cores, load average ${loadavg().map((x) => x.toFixed(2)).join(" ")}; ` +
   `${rounds} rounds, ${clicks} clicks each`);
-console.log("| figure | program / peer (median) | quartiles | program | peer |");
-console.log("|---|---|---|---|---|");
+out.push("| figure | program / peer (median) | quartiles | program | peer |");
+out.push("|---|---|---|---|---|");
 for (const [what, label] of [["load", "load to first complete frame"], ["click", "Run click to painted frame"]]) {
-  const [q1, q3] = quartiles(ratios[what]);
-  console.log(`| ${label} | ${median(ratios[what]).toFixed(3)} | ${q1.toFixed(3)} – ${q3.toFixed(3)} | ` +
-    `${median(times.program[what]).toFixed(1)} ms | ${median(times.peer[what]).toFixed(1)} ms |`);
+  const [program, peer, ratio, q1, q3] = compare(perRound[what]);
+  out.push(`| ${label} | ${ratio.toFixed(3)} | ${q1.toFixed(3)} – ${q3.toFixed(3)} | ` +
+    `${program.toFixed(1)} ms | ${peer.toFixed(1)} ms |`);
 }
-console.log(`| WebAssembly + JavaScript, gzip -9 | ${(programBytes / peerBytes).toFixed(2)} | | ` +
+out.push(`| WebAssembly + JavaScript, gzip -9 | ${(programBytes / peerBytes).toFixed(2)} | | ` +
   `${(programBytes / 1024).toFixed(1)} kB | ${(peerBytes / 1024).toFixed(1)} kB |`);
+execFileSync(join(root, "bench/record"), ["bench/compare_web.mjs"],
+  { input: out.join("\n") + "\n", stdio: ["pipe", "inherit", "inherit"] });

@@ -1,31 +1,22 @@
 # Shared by the comparison scripts (sourced, not run): figures from alternating rounds.
 # Each round gives one value for the subject and one for the floor; a figure is the median
 # over rounds of subject / floor, with the quartiles of those per-round ratios, and the
-# medians of each side as context.
+# medians of each side as context, all made by round_stats.
 
 # The machine's 1-minute load average.
 load_now() { cut -d' ' -f1 /proc/loadavg; }
 
+# The command that makes every figure (RoundStats.h): the script that sources this sets
+# $build to the bench build that holds it, or ROUND_STATS names it.
+round_stats="${ROUND_STATS:-$build/bench/round_stats}"
+[ -x "$round_stats" ] || {
+  echo "$0: $round_stats is missing; bench/run builds it (cmake --build --preset bench --target round_stats)" >&2
+  exit 2
+}
+
 # Reads "<subject> <floor>" per round on standard input; prints
 # "<subject median> <floor median> <ratio median> <first quartile> <third quartile> <rounds>".
-# Quantiles are linear between the nearest ranks.
-round_ratios() {
-  awk '
-    function sort(a, n,   i, j, v) {
-      for (i = 2; i <= n; i++) { v = a[i]; for (j = i - 1; j > 0 && a[j] > v; j--) a[j + 1] = a[j]; a[j + 1] = v }
-    }
-    function quantile(a, n, f,   at, lo) {
-      at = f * (n - 1) + 1; lo = int(at)
-      return lo >= n ? a[n] : a[lo] + (at - lo) * (a[lo + 1] - a[lo])
-    }
-    NF == 2 && $2 > 0 { n++; s[n] = $1; f[n] = $2; r[n] = $1 / $2 }
-    END {
-      if (n == 0) { print "0 0 0 0 0 0"; exit }
-      sort(s, n); sort(f, n); sort(r, n)
-      printf "%g %g %g %g %g %d\n", quantile(s, n, 0.5), quantile(f, n, 0.5), quantile(r, n, 0.5),
-        quantile(r, n, 0.25), quantile(r, n, 0.75), n
-    }'
-}
+round_ratios() { "$round_stats"; }
 
 # Prints one table row from round_ratios' output on standard input.
 # Usage: table_row NAME UNIT FORMAT TARGET LOAD   (TARGET "-": context only; FORMAT e.g. %.1f)

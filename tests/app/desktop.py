@@ -8,14 +8,18 @@ import subprocess
 import tempfile
 import time
 
-# Client-area positions of the controls, from the window's layout.
-BOARD = (16, 16)
-RESET = (396 + 28, 25 + 12)
-RUN = (481 + 27, 25 + 12)
-CAUGHT_FIELD = (426 + 24, 200 + 10)
-CELL = 35
+from form import CONTROLS, FORM
 
-MAIN_TITLE = "Quibro's: Probation Violation Deterrence Model after Zorvald"
+# Client-area positions of the controls, read from the form's description: a button or a
+# field is clicked in its middle.
+BOARD = CONTROLS["PaintBox1"].corner
+RESET = CONTROLS["ButtonReset"].centre
+RUN = CONTROLS["ButtonRun"].centre
+CAUGHT_FIELD = CONTROLS["EditCaughtProbChange"].centre
+CELL = CONTROLS["PaintBox1"]["Width"] // 10
+CLIENT_SIZE = (FORM["ClientWidth"], FORM["ClientHeight"])
+
+MAIN_TITLE = FORM["Caption"]
 
 # The first reset with the default range, then one period with 5 officers, changes 10 and 5:
 # the first row of the board, and what the whole board holds.
@@ -27,12 +31,12 @@ WORKED_CAUGHT = 5
 
 WINDOW_COLOUR = (240, 240, 240)
 
-# The whole board after that period, as the Linux build shows it; the Windows build must show
-# the same (tests/vcl/win32/wine_e2e_test.py).
-WORKED_BOARD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "worked-board.png")
-# The whole window after Reset and Run with the pointer resting on Run, as the README shows it.
-DESIGNED_WINDOW = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
-                               "screenshot.png")
+# The golden images (README.md here says how to make them again). The whole board after that
+# period, as the Linux build shows it; the Windows build and the web page must show the same.
+GOLDEN = os.path.dirname(os.path.abspath(__file__))
+WORKED_BOARD = os.path.join(GOLDEN, "worked-board.png")
+# The whole window after Reset and Run with the pointer resting on Run.
+DESIGNED_WINDOW = os.path.join(GOLDEN, "designed-window.png")
 
 
 def red(probability):
@@ -70,18 +74,33 @@ def assert_board_survives_cover_and_hide(test, program):
                              stderr=subprocess.DEVNULL)
     try:
         program.find_window("^xmessage$")
-        program.settle()
+        # Until the cover has drawn itself where the board was (a capture reads the screen).
+        eventually(lambda: test.assertNotEqual(program.board(), before, "not covered yet"))
     finally:
         cover.kill()
         cover.wait(10)
-    program.settle()
     eventually(lambda: test.assertEqual(program.board(), before,
                                         "the board changed after being covered"))
     program.display.run("xdotool", "windowunmap", "--sync", str(program.window))
     program.display.run("xdotool", "windowmap", "--sync", str(program.window))
-    program.settle()
     eventually(lambda: test.assertEqual(program.board(), before,
                                         "the board changed after being hidden"))
+
+
+def still(capture, timeout=20):
+    """What capture() gives (an Image, or a region's bytes) once two captures in a row are
+    the same: the window has drawn what it was drawing."""
+    def pixels(image):
+        return image.data if isinstance(image, Image) else image
+    deadline = time.time() + timeout
+    last = capture()
+    while True:
+        image = capture()
+        if pixels(image) == pixels(last):
+            return image
+        if time.time() > deadline:
+            raise AssertionError("the window kept changing")
+        last = image
 
 
 def eventually(check, timeout=20):

@@ -11,13 +11,15 @@ import sys
 import time
 import unittest
 
-from desktop import (BOARD, CAUGHT_FIELD, CELL, DESIGNED_WINDOW, MAIN_TITLE, RESET, RESET_PROB, RUN,
-                     Display, Image, OnDisplay, assert_board_survives_cover_and_hide,
-                     assert_worked_period, cell_point, end_process, eventually, red,
-                     worked_board)
+from desktop import (BOARD, CAUGHT_FIELD, CELL, CLIENT_SIZE, DESIGNED_WINDOW, MAIN_TITLE, RESET,
+                     RESET_PROB, RUN, Display, Image, OnDisplay,
+                     assert_board_survives_cover_and_hide, assert_worked_period, cell_point,
+                     end_process, eventually, red, worked_board)
+from form import CONTROLS, FORM
 
 BINARY = None
 BROKEN_BINARY = None
+MIN_BAR = CONTROLS["TrackBarMinProb"]
 
 
 def open_xlib(display_name):
@@ -132,14 +134,12 @@ class Program:
             time.sleep(0.1)
         raise AssertionError("no window named " + pattern)
 
-    def settle(self):
-        # Lets the program handle what was sent and repaint before looking.
-        time.sleep(0.3)
-
+    # Input needs no wait after it: the X server hands the program its events in the order
+    # they were sent, so a click, keys and another click are handled in that order. What
+    # looks at the result waits for it (eventually, find_window, still).
     def click(self, pos, window=None):
         self.display.run("xdotool", "mousemove", "--window", str(window or self.window),
                          str(pos[0]), str(pos[1]), "click", "1")
-        self.settle()
 
     def click_and_wait_for_board(self, pos):
         """Clicks a button that repaints the board, and waits until it has."""
@@ -154,7 +154,6 @@ class Program:
         self.click(pos)
         self.display.run("xdotool", "key", "ctrl+a")
         self.display.run("xdotool", "type", "--delay", "20", text)
-        self.settle()
 
     def capture(self, window=None):
         out = subprocess.run(["import", "-window", str(window or self.window), "-depth", "8", "ppm:-"],
@@ -201,12 +200,12 @@ class EndToEnd(OnDisplay, unittest.TestCase):
     def test_window_opens_with_an_empty_board(self):
         def empty():
             image = self.program.capture()
-            self.assertEqual((image.width, image.height), (558, 384))
+            self.assertEqual((image.width, image.height), CLIENT_SIZE)
             for k in range(100):
                 self.assertEqual(image.pixel(*cell_point(k, 17, 17)), (240, 240, 240))
         eventually(empty)
         geometry = self.display.run("xdotool", "getwindowgeometry", str(self.program.window)).stdout
-        self.assertIn("Position: 146,115", geometry)
+        self.assertIn("Position: %d,%d" % FORM.corner, geometry)
 
     def test_window_shows_the_program_icon(self):
         icons = eventually(lambda: XIcons.read(self.display.name, self.program.window) or
@@ -236,7 +235,7 @@ class EndToEnd(OnDisplay, unittest.TestCase):
 
         def as_designed():
             self.assertTrue(self.program.capture().data == designed.data,
-                            "the window at rest differs from docs/screenshot.png")
+                            "the window at rest differs from " + DESIGNED_WINDOW)
         eventually(as_designed)
         self.assertEqual(self.program.windows(), [self.program.window], "a tooltip at rest")
         shots = os.environ.get("E2E_SHOTS")
@@ -268,8 +267,9 @@ class EndToEnd(OnDisplay, unittest.TestCase):
         self.display.run("xdotool", "key", "--delay", "50", "Tab", "Tab", "Tab", "Right")
         tip = self.program.tooltip()
         left, top, width, height = self.program.geometry(tip)
-        self.assertLessEqual(top + height, window_top + 56, "above the track bar")
-        self.assertTrue(window_left + 386 <= left <= window_left + 386 + 150, left)
+        bar_left, bar_top = MIN_BAR.corner
+        self.assertLessEqual(top + height, window_top + bar_top, "above the track bar")
+        self.assertTrue(0 <= left - (window_left + bar_left) <= MIN_BAR["Width"], left)
         if shots:
             subprocess.run(["import", "-window", "root", os.path.join(shots, "position-tip.png")],
                            env=self.display.env, check=True)
@@ -277,14 +277,14 @@ class EndToEnd(OnDisplay, unittest.TestCase):
 
         # A drag of the handle (at 6, near the left end): the tip follows it while it is held
         # and goes when it is let go.
-        self.program.rest_pointer((401, 70))
+        self.program.rest_pointer((bar_left + 15, bar_top + 14))
         self.display.run("xdotool", "mousedown", "1")
         for step in range(6):
             self.display.run("xdotool", "mousemove_relative", "--", "5", "0")
         tip = self.program.tooltip()
         left, top, width, height = self.program.geometry(tip)
-        self.assertLessEqual(top + height, window_top + 56, "above the track bar")
-        self.assertGreater(left, window_left + 401, "over the moved handle")
+        self.assertLessEqual(top + height, window_top + bar_top, "above the track bar")
+        self.assertGreater(left, window_left + bar_left + 15, "over the moved handle")
         if shots:
             subprocess.run(["import", "-window", "root", os.path.join(shots, "drag-tip.png")],
                            env=self.display.env, check=True)
@@ -310,7 +310,6 @@ class EndToEnd(OnDisplay, unittest.TestCase):
                                check=False).stdout.strip():
             self.assertLess(time.time(), deadline, "the error box did not close")
             time.sleep(0.1)
-        self.program.settle()
         eventually(lambda: self.assertEqual(self.program.board(), before,
                                             "a failed Run changed the board"))
         # The window works as before: the period is the one the failed click never played.
@@ -325,7 +324,6 @@ class EndToEnd(OnDisplay, unittest.TestCase):
         assert_board_survives_cover_and_hide(self, self.program)
         # Resized, the controls stay where they were and the board is still there.
         self.display.run("xdotool", "windowsize", "--sync", str(self.program.window), "700", "450")
-        self.program.settle()
 
         def resized():
             image = self.program.capture()
@@ -371,8 +369,7 @@ class EndToEnd(OnDisplay, unittest.TestCase):
         self.program.click(CAUGHT_FIELD)
         self.display.run("xdotool", "key", "ctrl+a")
         self.display.run("xdotool", "key", "ctrl+v")
-        owner.wait(10)
-        self.program.settle()
+        owner.wait(10)  # the paste has taken the text
         self.program.click_and_wait_for_board(RUN)
         self.assertEqual(self.display.run("xdotool", "search", "--onlyvisible", "--name",
                                           "^Deterrence$", check=False).stdout.strip(), "",

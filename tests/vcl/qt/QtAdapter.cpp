@@ -7,6 +7,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QWindow>
+#include <memory>
 
 #include "vcl/conformance/WidgetSetAdapter.h"
 #include "vcl/qt/QtControls.h"
@@ -190,45 +192,67 @@ class QtAdapter : public WidgetSetAdapter {
     QCoreApplication::processEvents();
   }
 
+  // The box opens in a nested event loop some time after the call that raises it; it is
+  // looked for from that loop every few milliseconds until it is up, for up to 20 s.
   void OnNextErrorBox(std::function<void(const ShownBox&)> look) override {
-    QTimer::singleShot(0, [look] {
+    delete boxWatch_;  // an earlier look that never saw its box
+    auto* watch = new QTimer(qApp);
+    boxWatch_ = watch;
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    QObject::connect(watch, &QTimer::timeout, watch, [watch, since, look] {
       auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (!box) return;
-      ShownBox shown;
-      shown.Caption = box->windowTitle().toStdString();
-      if (auto* text = box->findChild<QTextEdit*>()) shown.Text = text->toPlainText().toStdString();
-      const int size = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
-      const QImage error = box->style()
-                               ->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, box)
-                               .pixmap(QSize(size, size), box->devicePixelRatio())
-                               .toImage();
-      for (const QLabel* label : box->findChildren<QLabel*>()) {
-        if (!label->pixmap().isNull() && label->pixmap().toImage() == error) shown.ErrorIcon = true;
+      if (!box || !box->isVisible()) {
+        if (since->elapsed() > kBoxWaitMs) watch->deleteLater();  // no box: look never runs
+        return;
       }
-      QPushButton* ok = nullptr;
-      for (QPushButton* button : box->findChildren<QPushButton*>()) {
-        shown.Buttons.push_back(button->text().remove('&').toStdString());
-        ok = button;
-      }
-      QWidget* form = WidgetOf(Application->MainForm);
-      shown.FormTakesInput = !(box->isModal() && box->windowModality() == Qt::ApplicationModal &&
-                               QApplication::activeModalWidget() == box) &&
-                             form && form->isEnabled();
-      const QRect frame = box->frameGeometry();
-      const QRect area = box->screen()->availableGeometry();
-      shown.FitsWorkArea = area.contains(frame);
-      if (ok) {
-        const QRect okRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
-        shown.OkReachable = ok->isVisible() && !ok->visibleRegion().isEmpty() &&
-                            frame.contains(okRect) && area.contains(okRect);
-      }
-      look(shown);
-      if (ok) ok->click();
+      watch->stop();
+      watch->deleteLater();
+      LookAt(box, look);
     });
+    watch->start(kBoxPollMs);
   }
   void Post(std::function<void()> action) override { QTimer::singleShot(0, std::move(action)); }
 
  private:
+  static constexpr int kBoxPollMs = 5, kBoxWaitMs = 20000;
+
+  // What the box shows, for look; then its OK closes it.
+  static void LookAt(QDialog* box, const std::function<void(const ShownBox&)>& look) {
+    ShownBox shown;
+    shown.Caption = box->windowTitle().toStdString();
+    if (auto* text = box->findChild<QTextEdit*>()) shown.Text = text->toPlainText().toStdString();
+    const int size = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
+    const QImage error = box->style()
+                             ->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, box)
+                             .pixmap(QSize(size, size), box->devicePixelRatio())
+                             .toImage();
+    for (const QLabel* label : box->findChildren<QLabel*>()) {
+      if (!label->pixmap().isNull() && label->pixmap().toImage() == error) shown.ErrorIcon = true;
+    }
+    QPushButton* ok = nullptr;
+    for (QPushButton* button : box->findChildren<QPushButton*>()) {
+      shown.Buttons.push_back(button->text().remove('&').toStdString());
+      ok = button;
+    }
+    QWidget* form = WidgetOf(Application->MainForm);
+    shown.FormTakesInput = !(box->isModal() && box->windowModality() == Qt::ApplicationModal &&
+                             QApplication::activeModalWidget() == box) &&
+                           form && form->isEnabled();
+    const QRect frame = box->frameGeometry();
+    const QRect area = box->screen()->availableGeometry();
+    shown.FitsWorkArea = area.contains(frame);
+    if (ok) {
+      const QRect okRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+      shown.OkReachable = ok->isVisible() && !ok->visibleRegion().isEmpty() &&
+                          frame.contains(okRect) && area.contains(okRect);
+    }
+    look(shown);
+    if (ok) ok->click();
+  }
+
+  QPointer<QTimer> boxWatch_;
+
   static void Activate(const TForm& form) {
     QWidget& window = W(form);
     if (QApplication::activeWindow() == &window) return;

@@ -18,21 +18,23 @@ sys.dont_write_bytecode = True  # no compiled copy of the module below in the so
 # What the Linux build's end-to-end tests share (tests/app/desktop.py), and their Program
 # (tests/app/e2e_test.py): the same window, so the same places, oracles and tools.
 import e2e_test as linux  # noqa: E402
-from desktop import (CAUGHT_FIELD, CELL, MAIN_TITLE, RESET, RESET_PROB, RUN,  # noqa: E402
-                     WINDOW_COLOUR, WORKED_PROB, WORKED_STATUS, Display, OnDisplay,
-                     imported_dlls,
-                     assert_board_survives_cover_and_hide, assert_worked_period, cell_point,
-                     eventually, red, worked_board)
+from desktop import (BOARD, CAUGHT_FIELD, CELL, CLIENT_SIZE, MAIN_TITLE, RESET,  # noqa: E402
+                     RESET_PROB, RUN, WINDOW_COLOUR, WORKED_PROB, WORKED_STATUS, Display,
+                     OnDisplay, imported_dlls, assert_board_survives_cover_and_hide,
+                     assert_worked_period, cell_point, eventually, red, still, worked_board)
+from form import CONTROLS  # noqa: E402
 
 WINE_RUN = PREFIX = EXE = BROKEN_EXE = PROBE = OBJDUMP = None
 
-FIELDS = {"caught": CAUGHT_FIELD, "not caught": (426 + 24, 256 + 10),
-          "officers": (426 + 34, 317 + 10)}
-DEFAULT_TEXTS = {"caught": "10", "not caught": "05", "officers": "5"}
+FIELD_NAMES = {"caught": "EditCaughtProbChange", "not caught": "EditNotCaughtProbChange",
+               "officers": "EditNumberOfOfficers"}
+FIELDS = {field: CONTROLS[name].centre for field, name in FIELD_NAMES.items()}
+DEFAULT_TEXTS = {field: CONTROLS[name]["Text"] for field, name in FIELD_NAMES.items()}
 ERROR_TITLE = "Deterrence"  # from the executable's name
-DESIGNED_WIDTHS = {"Minimum Violation Probability": 136, "Maximum Violation Probability": 140,
-                   "Percent Point  Change If Caught": 156,
-                   "Percent Point Change if Not Caught": 171, "Number Of Probation  Officers": 145}
+# Each label's width as the form was laid out, by its caption.
+DESIGNED_WIDTHS = {c["Caption"]: c["Width"] for c in CONTROLS.values() if c.kind == "TLabel"}
+# Where a control's window is, in the client area: "left,top".
+CORNERS = {name: c.corner for name, c in CONTROLS.items() if c.kind != "TForm1"}
 
 
 def probe(display, command, title=MAIN_TITLE):
@@ -68,6 +70,10 @@ def assert_text_whole(test, image, label_lines):
     return widths
 
 
+def assert_equal_focus(focused, expected):
+    assert focused == expected, "the focus is at %s, not %s" % (focused, expected)
+
+
 def left_top(rect):
     return tuple(int(v) for v in rect.split(",")[:2])
 
@@ -101,14 +107,17 @@ class WineProgram(linux.Program):
 
     def key(self, *keys):
         self.display.run("xdotool", "key", "--delay", "50", *keys)
-        self.settle()
 
     def type_into(self, pos, text):
         self.click(pos)
         self.focus()
         self.key("ctrl+a")
         self.display.run("xdotool", "type", "--delay", "20", text)
-        self.settle()
+
+    def focus_reaches(self, control):
+        """Waits until the named control has the focus: the keys sent before have been
+        handled, as the window handles its input in order."""
+        eventually(lambda: assert_equal_focus(self.focused(), CORNERS[control]))
 
     def windows(self):
         """The windows shown on the display besides those shown at rest (Wine's own pid is
@@ -156,13 +165,13 @@ class WineEndToEnd(OnDisplay, unittest.TestCase):
     def test_window_has_its_size_and_every_label_is_whole(self):
         def empty():
             image = self.program.capture()
-            self.assertEqual((image.width, image.height), (558, 384))
+            self.assertEqual((image.width, image.height), CLIENT_SIZE)
             for k in range(100):
                 self.assertEqual(image.pixel(*cell_point(k, 17, 17)), (240, 240, 240))
         eventually(empty)
         self.shoot("window.png")
         lines = probe(self.display, "controls")
-        self.assertEqual(lines[0], ["client 558,384"])
+        self.assertEqual(lines[0], ["client %d,%d" % CLIENT_SIZE])
         labels = [line for line in lines[1:] if line[0] == "Static"]
         self.assertEqual(len(labels), 5)
         image = self.program.capture()
@@ -209,15 +218,14 @@ class WineEndToEnd(OnDisplay, unittest.TestCase):
         self.program.click_and_wait_for_board(RUN)
 
     def test_tab_visits_the_controls_in_tab_order(self):
-        track_min, track_max = (386, 56), (386, 128)
-        caught, not_caught, officers = (426, 200), (426, 256), (426, 317)
-        run, reset = (481, 25), (396, 25)
-        eventually(lambda: self.assertEqual(self.program.focused(), track_min))
-        for expected in [track_max, caught, not_caught, run, reset, officers, track_min]:
+        order = sorted((c for c in CONTROLS.values() if "TabOrder" in c.properties),
+                       key=lambda c: c["TabOrder"])
+        self.program.focus_reaches(order[0].name)
+        for expected in order[1:] + order[:1]:
             self.program.key("Tab")
-            self.assertEqual(self.program.focused(), expected)
+            self.program.focus_reaches(expected.name)
         self.program.key("shift+Tab")
-        self.assertEqual(self.program.focused(), officers)
+        self.program.focus_reaches(order[-1].name)
 
     def test_enter_clicks_the_focused_button_and_nothing_else(self):
         def assert_reset_board():
@@ -225,45 +233,49 @@ class WineEndToEnd(OnDisplay, unittest.TestCase):
             for k in range(10):
                 self.assertEqual(image.pixel(*cell_point(k, 17, 17)), red(RESET_PROB[k]))
         empty = self.program.board()
-        self.program.key("Return")  # on a track bar
-        self.assertEqual(self.program.board(), empty)
-        self.program.key(*["Tab"] * 5)  # to Reset
+        self.program.key("Return", "Tab")  # Return on a track bar; once Tab is handled, so is it
+        self.program.focus_reaches("TrackBarMaxProb")
+        self.assertEqual(still(self.program.board), empty)
+        self.program.key(*["Tab"] * 4)  # to Reset
         self.program.key("Return")
         eventually(assert_reset_board)
-        self.program.key("Tab", "Return")  # in the officers' field: no Run
+        self.program.key("Tab", "Return", "shift+Tab")  # Return in the officers' field: no Run
+        self.program.focus_reaches("ButtonReset")
+        still(self.program.board)
         assert_reset_board()
-        self.program.key("shift+Tab", "shift+Tab", "Return")  # on Run
+        self.program.key("shift+Tab", "Return")  # on Run
         eventually(lambda: assert_worked_period(self, self.program.capture()))
 
     def test_ctrl_a_selects_the_whole_text_of_an_edit(self):
         self.program.click(FIELDS["officers"])
         self.program.key("End", "ctrl+a")
         self.program.display.run("xdotool", "type", "12")
-        self.program.settle()
-        focused = probe(self.display, "focus")[0]
-        self.assertEqual((left_top(focused[1]), focused[2]), ((426, 317), "12"))
+
+        def replaced():
+            focused = probe(self.display, "focus")[0]
+            self.assertEqual((left_top(focused[1]), focused[2]),
+                             (CORNERS["EditNumberOfOfficers"], "12"))
+        eventually(replaced)
 
     def test_controls_have_their_accessible_names(self):
         # Windows' accessibility names an edit or track bar by the label just before it in
         # z-order (the label whose FocusControl it is), and a window of its own class by its
         # text.
         lines = probe(self.display, "controls")[1:]
-        self.assertIn(["VclPaintBox", "16,16,366,366", "Board of probationers", "0"], lines)
+        board = CONTROLS["PaintBox1"]
+        rect = "%d,%d,%d,%d" % (*board.corner, board["Left"] + board["Width"],
+                                board["Top"] + board["Height"])
+        self.assertIn(["VclPaintBox", rect, board["AccessibleName"], "0"], lines)
         named = {left_top(line[1]): previous[2] for previous, line in zip(lines, lines[1:])
                  if line[0] in ("Edit", "msctls_trackbar32") and previous[0] == "Static"}
-        self.assertEqual(named, {
-            (386, 56): "Minimum Violation Probability",
-            (386, 128): "Maximum Violation Probability",
-            (426, 200): "Percent Point  Change If Caught",
-            (426, 256): "Percent Point Change if Not Caught",
-            (426, 317): "Number Of Probation  Officers"})
+        self.assertEqual(named, {CONTROLS[label["FocusControl"]].corner: label["Caption"]
+                                 for label in CONTROLS.values() if label.kind == "TLabel"})
 
     def test_hints_show_over_the_window_and_never_change_it(self):
         self.program.click_and_wait_for_board(RESET)
         self.program.click_and_wait_for_board(RUN)
         eventually(lambda: assert_worked_period(self, self.program.capture()))
-        self.program.settle()
-        at_rest = self.program.capture()
+        at_rest = still(self.program.capture)
         self.program.at_rest = {int(w) for w in self.display.run(
             "xdotool", "search", "--onlyvisible", "--name", "", check=False).stdout.split()}
 
@@ -289,8 +301,10 @@ class WineEndToEnd(OnDisplay, unittest.TestCase):
         self.program.key("Tab", "Tab", "Tab", "Right")
         tip = self.program.tooltip()
         left, top, width, height = self.program.geometry(tip)
-        self.assertLessEqual(top + height, window_top + 56, "above the track bar")
-        self.assertTrue(window_left + 386 <= left <= window_left + 386 + 150, left)
+        bar_left, bar_top = CONTROLS["TrackBarMinProb"].corner
+        self.assertLessEqual(top + height, window_top + bar_top, "above the track bar")
+        self.assertTrue(0 <= left - (window_left + bar_left) <= CONTROLS["TrackBarMinProb"]["Width"],
+                        left)
         self.shoot("position-tip.png", "root")
         eventually(lambda: self.assertEqual(self.program.windows(), [self.program.window]))
 
@@ -323,22 +337,24 @@ class ScaledDisplay(unittest.TestCase):
     def test_window_board_and_labels_scale(self):
         def scaled(point):
             return (point[0] * 3 // 2, point[1] * 3 // 2)
-        eventually(lambda: self.assertEqual(self.program.capture().width, 837))
+        size = scaled(CLIENT_SIZE)
+        eventually(lambda: self.assertEqual(self.program.capture().width, size[0]))
         self.program.click_and_wait_for_board(scaled(RESET))
         self.program.click_and_wait_for_board(scaled(RUN))
         image = self.program.capture()
-        self.assertEqual((image.width, image.height), (837, 576))
+        self.assertEqual((image.width, image.height), size)
         for k in range(10):
             expected = {2: (0, 0, 0), 1: (255, 255, 255), 0: red(WORKED_PROB[k])}
             self.assertEqual(image.pixel(*scaled(cell_point(k, 17, 17))),
                              expected[WORKED_STATUS[k]], "centre of cell %d" % k)
         # Sharp: every pixel of the board has a colour of the unscaled board.
-        board = image.region(24, 24, 525, 525)
+        side = scaled((10 * CELL, 0))[0]
+        board = image.region(*scaled(BOARD), side, side)
         colours = {board[i:i + 3] for i in range(0, len(board), 3)}
         golden = worked_board()
         self.assertLessEqual(colours, {golden[i:i + 3] for i in range(0, len(golden), 3)})
         lines = probe(self.display, "controls")
-        self.assertEqual(lines[0], ["client 837,576"])
+        self.assertEqual(lines[0], ["client %d,%d" % size])
         assert_text_whole(self, image, [line for line in lines[1:] if line[0] == "Static"])
         if os.environ.get("E2E_SHOTS"):
             subprocess.run(["import", "-window", str(self.program.window),
