@@ -1,6 +1,8 @@
 // The track bar's peer: the common controls' TRACKBAR.
 #include "Win32ComCtrls.h"
 
+#include <optional>
+
 #include "Win32Controls.h"
 #include "Win32Hints.h"
 #include "vcl/ComCtrls.h"
@@ -11,6 +13,30 @@ namespace {
 // WS_GROUP: the arrow keys move the track bar, never the focus (the dialog manager's group
 // navigation).
 constexpr DWORD kControlStyle = WS_GROUP;
+
+// The track bar's keys by their virtual-key codes.
+std::optional<TKey> TrackBarKey(WPARAM key) {
+  switch (key) {
+    case VK_LEFT:
+      return TKey::Left;
+    case VK_RIGHT:
+      return TKey::Right;
+    case VK_UP:
+      return TKey::Up;
+    case VK_DOWN:
+      return TKey::Down;
+    case VK_PRIOR:
+      return TKey::PageUp;
+    case VK_NEXT:
+      return TKey::PageDown;
+    case VK_HOME:
+      return TKey::Home;
+    case VK_END:
+      return TKey::End;
+    default:
+      return std::nullopt;
+  }
+}
 
 class TrackBarPeer : public TWin32ChildPeer {
  public:
@@ -33,6 +59,17 @@ class TrackBarPeer : public TWin32ChildPeer {
     SendMessageW(Window(), TBM_SETPAGESIZE, 0, bar_.PageSize());
     SendMessageW(Window(), TBM_SETPOS, TRUE, bar_.Position());
     ApplyPositionTip(Window(), bar_);
+  }
+  // The keys step by the class library's rule (TTrackBar::PositionAfterKey), which stops at
+  // the ends whatever the steps, rather than by the trackbar's own sums; the trackbar is
+  // then moved there, as after its own step.
+  bool KeyDown(WPARAM key) override {
+    const std::optional<TKey> step = TrackBarKey(key);
+    const std::optional<int> target = step ? bar_.PositionAfterKey(*step) : std::nullopt;
+    if (!target) return false;
+    SendMessageW(Window(), TBM_SETPOS, TRUE, *target);
+    Scrolled();
+    return true;
   }
   void Scrolled() override {
     ShowPositionTip(Window(), bar_);

@@ -213,14 +213,8 @@ void TWin32FormPeer::RestoreFocus() {
 
 bool TWin32FormPeer::FormKeyDown(WPARAM key) {
   if (key != VK_RETURN && key != VK_ESCAPE) return false;
-  for (int i = 0; i < form_.ControlCount(); ++i) {
-    const auto* button = dynamic_cast<const TButton*>(form_.Controls(i));
-    if (!button || !button->Visible() || !button->Enabled()) continue;
-    if (key == VK_RETURN ? button->Default() : button->Cancel()) {
-      return ClickButtonPeer(button->Peer());
-    }
-  }
-  return false;
+  const TButton* button = form_.DialogButton(key == VK_RETURN ? TKey::Enter : TKey::Escape);
+  return button && ClickButtonPeer(button->Peer());
 }
 
 void TWin32FormPeer::DpiChanged(int dpi, const RECT& suggested) {
