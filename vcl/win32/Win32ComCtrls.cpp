@@ -41,9 +41,7 @@ std::optional<TKey> TrackBarKey(WPARAM key) {
 class TrackBarPeer : public TWin32ChildPeer {
  public:
   TrackBarPeer(TTrackBar& bar, TWin32Container& form)
-      : TWin32ChildPeer(bar, form, TRACKBAR_CLASSW,
-                        kControlStyle | TBS_AUTOTICKS | kPositionTipStyle, 0),
-        bar_(bar) {
+      : TWin32ChildPeer(bar, form, TRACKBAR_CLASSW, kControlStyle | TBS_AUTOTICKS, 0), bar_(bar) {
     Changed();
   }
   void Changed() override {
@@ -71,7 +69,9 @@ class TrackBarPeer : public TWin32ChildPeer {
     Scrolled();
     return true;
   }
+  void PointerOver() override { NeedPositionTip(Window(), bar_); }
   void Scrolled() override {
+    NeedPositionTip(Window(), bar_);
     ShowPositionTip(Window(), bar_);
     // The trackbar tells of a key's move twice (the step, then TB_ENDTRACK), of a drag at
     // each step and again at its end: only a new position is the user's change.

@@ -245,6 +245,12 @@ bool TWin32FormPeer::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
       from->Command(HIWORD(wParam));
       return true;
     }
+    case WM_SETCURSOR:
+      // Each control's WM_SETCURSOR comes here first; the cursor is still the system's.
+      if (TWin32Peer* over = Of(reinterpret_cast<HWND>(wParam)); over && over != this) {
+        over->PointerOver();
+      }
+      return false;
     case WM_HSCROLL:
     case WM_VSCROLL:
       if (TWin32Peer* from = Of(reinterpret_cast<HWND>(lParam))) {
