@@ -2,6 +2,7 @@
 #include "Win32ComCtrls.h"
 
 #include <optional>
+#include <utility>
 
 #include "Win32Controls.h"
 #include "Win32Hints.h"
@@ -16,26 +17,14 @@ constexpr DWORD kControlStyle = WS_GROUP;
 
 // The track bar's keys by their virtual-key codes.
 std::optional<TKey> TrackBarKey(WPARAM key) {
-  switch (key) {
-    case VK_LEFT:
-      return TKey::Left;
-    case VK_RIGHT:
-      return TKey::Right;
-    case VK_UP:
-      return TKey::Up;
-    case VK_DOWN:
-      return TKey::Down;
-    case VK_PRIOR:
-      return TKey::PageUp;
-    case VK_NEXT:
-      return TKey::PageDown;
-    case VK_HOME:
-      return TKey::Home;
-    case VK_END:
-      return TKey::End;
-    default:
-      return std::nullopt;
+  static constexpr std::pair<WPARAM, TKey> keys[] = {
+      {VK_LEFT, TKey::Left}, {VK_RIGHT, TKey::Right},  {VK_UP, TKey::Up},
+      {VK_DOWN, TKey::Down}, {VK_PRIOR, TKey::PageUp}, {VK_NEXT, TKey::PageDown},
+      {VK_HOME, TKey::Home}, {VK_END, TKey::End}};
+  for (const auto& [code, value] : keys) {
+    if (code == key) return value;
   }
+  return std::nullopt;
 }
 
 class TrackBarPeer : public TWin32ChildPeer {
