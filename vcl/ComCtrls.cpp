@@ -51,6 +51,38 @@ void TTrackBar::PositionFromPeer(int value) {
   if (OnChange) OnChange(this);
 }
 
+std::optional<int> TTrackBar::PositionAfterKey(TKey key) const {
+  // In 64 bits: Position, LineSize and PageSize may each be any int, and a step past an end
+  // must come back to that end, not wrap round to the other.
+  const long long position = position_;
+  long long target = 0;
+  switch (key) {
+    case TKey::Left:
+    case TKey::Up:
+      target = position - LineSize();
+      break;
+    case TKey::Right:
+    case TKey::Down:
+      target = position + LineSize();
+      break;
+    case TKey::PageUp:
+      target = position - PageSize();
+      break;
+    case TKey::PageDown:
+      target = position + PageSize();
+      break;
+    case TKey::Home:
+      target = min_;
+      break;
+    case TKey::End:
+      target = max_;
+      break;
+    default:
+      return std::nullopt;
+  }
+  return static_cast<int>(std::clamp<long long>(target, min_, std::max(min_, max_)));
+}
+
 TNotifyEvent* TTrackBar::EventSlot(const String& name) {
   return name == "OnChange" ? &OnChange : TWinControl::EventSlot(name);
 }

@@ -1,5 +1,7 @@
 // The track bar: a slider over an integer range with tick marks.
 #pragma once
+#include <optional>
+
 #include "Controls.h"
 
 enum TTrackBarOrientation { trHorizontal, trVertical };
@@ -23,6 +25,12 @@ class TTrackBar : public TWinControl {
   // The peer reports each move of the user's here, once (a move that changes the position);
   // the value is kept in range as well, and not sent back to the peer.
   void PositionFromPeer(int value);
+  // Where one of the platform's track-bar keys takes the thumb from Position: Left and Up
+  // step towards Min and Right and Down towards Max by LineSize, Page Up and Page Down by
+  // PageSize the same ways, Home and End go to the ends; always inside Min .. Max, whatever
+  // the steps. Nothing for a key the track bar does not take. A widgetset whose toolkit
+  // does not step by itself moves the thumb here (and reports it with PositionFromPeer).
+  std::optional<int> PositionAfterKey(TKey key) const;
   // Called once for each change of Position: one made by the program (Position, Min or Max
   // set), or a move of the user's.
   TNotifyEvent OnChange;

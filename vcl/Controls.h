@@ -9,6 +9,26 @@
 
 class TWinControl;
 
+// The keys the class library itself gives a meaning to, whatever the toolkit: Tab and
+// Shift+Tab between controls, Enter (either one) and Escape for a form's Default and Cancel
+// buttons, Space on a button, and the track bar's steps.
+enum class TKey {
+  Tab,
+  ShiftTab,
+  Enter,
+  KeypadEnter,
+  Escape,
+  Space,
+  Left,
+  Right,
+  Up,
+  Down,
+  PageUp,
+  PageDown,
+  Home,
+  End
+};
+
 class TControl : public TComponent {
  public:
   explicit TControl(TComponent* AOwner);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "BidiText.h"
+#include "StdCtrls.h"
 
 TForm::TForm(TComponent* AOwner)
     : TWinControl(AOwner),
@@ -88,6 +89,36 @@ void TForm::Show() {
 void TForm::Close() {
   if (Application->MainForm == this) Application->Terminate();
   Visible = false;
+}
+
+namespace {
+
+// The first button inside parent, at any depth, that is shown and enabled (with everything
+// around it) and that wanted says is the one.
+TButton* FindButton(const TWinControl& parent, bool (*wanted)(const TButton&)) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    TControl* c = parent.Controls(i);
+    if (!c->Visible() || !c->Enabled()) continue;
+    if (auto* button = dynamic_cast<TButton*>(c); button && wanted(*button)) return button;
+    if (auto* inner = dynamic_cast<const TWinControl*>(c)) {
+      if (TButton* found = FindButton(*inner, wanted)) return found;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TButton* TForm::DialogButton(TKey key) const {
+  switch (key) {
+    case TKey::Enter:
+    case TKey::KeypadEnter:
+      return FindButton(*this, [](const TButton& b) { return b.Default(); });
+    case TKey::Escape:
+      return FindButton(*this, [](const TButton& b) { return b.Cancel(); });
+    default:
+      return nullptr;
+  }
 }
 
 // ---- the application object ----

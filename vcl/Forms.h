@@ -7,6 +7,8 @@
 #include "Controls.h"
 #include "FormReader.h"
 
+class TButton;
+
 enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter };
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 
@@ -35,6 +37,12 @@ class TForm : public TWinControl {
 
   void Show();
   void Close();
+
+  // The button a dialog key presses wherever the focus is in the form, except on a button
+  // (which takes Enter itself): for Enter or keypad Enter the form's Default button, for
+  // Escape its Cancel button; the first such one that is shown and enabled, in creation
+  // order. nullptr for any other key, or when there is none: the key then does nothing.
+  TButton* DialogButton(TKey key) const;
 
   TProperty<String> Caption;
   TProperty<int> ClientWidth;

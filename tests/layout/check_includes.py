@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the source tree's include graph: no two units (a .h/.cpp pair) include each other,
-directly or through others, and the class library's core includes no widgetset. Prints each
-fault and exits 1 when there is one.
+directly or through others, the class library's core includes no widgetset, and no widgetset
+includes another. An include is looked for beside the file, then from the root, and in the
+tests also from tests/ (their include root). Prints each fault and exits 1 when there is one.
 Usage: check_includes.py SOURCE_ROOT"""
 import re
 import sys
@@ -12,7 +13,13 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
 def unit(path: Path, root: Path) -> str:
-    return str(path.relative_to(root).with_suffix(""))
+    return path.relative_to(root).with_suffix("").as_posix()
+
+
+def widgetset(u: str) -> str | None:
+    """The widgetset folder a unit of vcl/ lies in (vcl/<ws>/...), or None for the core."""
+    parts = u.split("/")
+    return parts[1] if parts[0] == "vcl" and len(parts) > 2 else None
 
 
 def main() -> int:
@@ -24,15 +31,20 @@ def main() -> int:
         here = unit(path, root)
         edges.setdefault(here, set())
         for name in INCLUDE.findall(path.read_text(encoding="utf-8")):
-            target = next((c for c in (path.parent / name, root / name) if c.exists()), None)
+            candidates = [path.parent / name, root / name]
+            if here.startswith("tests/"):
+                candidates.append(root / "tests" / name)
+            target = next((c for c in candidates if c.exists()), None)
             if target is None:
                 continue  # a generated or system header
             there = unit(target.resolve(), root)
             if there != here:
                 edges[here].add(there)
             core = here.startswith("vcl/") and here.count("/") == 1
-            if core and there.count("/") > 1:
+            if core and widgetset(there):
                 faults.append(f"{path.relative_to(root)}: the core includes a widgetset: {name}")
+            elif widgetset(here) and widgetset(there) and widgetset(here) != widgetset(there):
+                faults.append(f"{path.relative_to(root)}: a widgetset includes another: {name}")
 
     # Depth-first search for a cycle through each unit.
     state: dict[str, int] = {}  # 1: on the current path, 2: done

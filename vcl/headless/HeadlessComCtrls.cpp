@@ -2,6 +2,7 @@
 #include "HeadlessComCtrls.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "HeadlessHints.h"
@@ -24,37 +25,12 @@ void THeadlessTrackBarPeer::Changed() {
 
 bool THeadlessTrackBarPeer::TakesFocus() const { return bar_.TabStop(); }
 
-bool THeadlessTrackBarPeer::KeyDown(THeadlessKey key) {
-  const bool moved = MoveByKey(key);
-  if (moved) ShowPosition();
-  return moved;
-}
-
-bool THeadlessTrackBarPeer::MoveByKey(THeadlessKey key) {
-  switch (key) {
-    case THeadlessKey::Left:
-    case THeadlessKey::Up:
-      MoveTo(Position - LineSize);
-      return true;
-    case THeadlessKey::Right:
-    case THeadlessKey::Down:
-      MoveTo(Position + LineSize);
-      return true;
-    case THeadlessKey::PageUp:
-      MoveTo(Position - PageSize);
-      return true;
-    case THeadlessKey::PageDown:
-      MoveTo(Position + PageSize);
-      return true;
-    case THeadlessKey::Home:
-      MoveTo(Min);
-      return true;
-    case THeadlessKey::End:
-      MoveTo(Max);
-      return true;
-    default:
-      return false;
-  }
+bool THeadlessTrackBarPeer::KeyDown(TKey key) {
+  const std::optional<int> target = bar_.PositionAfterKey(key);
+  if (!target) return false;
+  MoveTo(*target);
+  ShowPosition();
+  return true;
 }
 
 void THeadlessTrackBarPeer::Drag(int value) {

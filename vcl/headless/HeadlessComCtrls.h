@@ -13,7 +13,7 @@ class THeadlessTrackBarPeer : public THeadlessPeer {
   bool TakesFocus() const override;
   // The platform's track-bar keys: Left and Up step towards Min, Right and Down towards
   // Max, by LineSize; Page Up and Page Down by PageSize; Home and End go to the ends.
-  bool KeyDown(THeadlessKey key) override;
+  bool KeyDown(TKey key) override;
   // The user drags the thumb to a value (kept in range, as a slider does): holds it, moves
   // it, lets it go. With PositionToolTip, the position shows while the thumb is held, and
   // for a moment after a key.
@@ -25,7 +25,6 @@ class THeadlessTrackBarPeer : public THeadlessPeer {
   int Min = 0, Max = 0, Position = 0, LineSize = 0, PageSize = 0, Frequency = 0;
 
  private:
-  bool MoveByKey(THeadlessKey key);
   void MoveTo(int value);
   void ShowPosition();
   TTrackBar& bar_;

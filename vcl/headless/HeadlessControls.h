@@ -5,23 +5,6 @@
 #include "vcl/Controls.h"
 #include "vcl/WidgetSet.h"
 
-// The keys the headless toolkit knows.
-enum class THeadlessKey {
-  Tab,
-  ShiftTab,
-  Enter,
-  KeypadEnter,
-  Space,
-  Left,
-  Right,
-  Up,
-  Down,
-  PageUp,
-  PageDown,
-  Home,
-  End
-};
-
 class THeadlessPeer : public TControlPeer {
  public:
   explicit THeadlessPeer(TControl& control) : control_(control) {}
@@ -32,7 +15,7 @@ class THeadlessPeer : public TControlPeer {
   // Whether the control takes the focus when shown (a toolkit's tab stop).
   virtual bool TakesFocus() const { return false; }
   // A key pressed while the control has the focus; false when it does nothing with it.
-  virtual bool KeyDown(THeadlessKey /*key*/) { return false; }
+  virtual bool KeyDown(TKey /*key*/) { return false; }
   // A click of the mouse on the control (only where it is shown, enabled and no modal box is
   // up; see Reachable).
   virtual void MouseClick() {}

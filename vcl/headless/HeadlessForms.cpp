@@ -5,6 +5,7 @@
 
 #include "HeadlessErrorBox.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 
 THeadlessFormPeer::THeadlessFormPeer(TForm& form) : THeadlessPeer(form), form_(form) { Changed(); }
 
@@ -41,19 +42,24 @@ std::vector<THeadlessPeer*> THeadlessFormPeer::TabOrder() const {
   return order;
 }
 
-void THeadlessFormPeer::PressKey(THeadlessKey key) {
+void THeadlessFormPeer::PressKey(TKey key) {
   if (!Reachable()) return;
-  if (key == THeadlessKey::Tab || key == THeadlessKey::ShiftTab) {
+  if (key == TKey::Tab || key == TKey::ShiftTab) {
     const std::vector<THeadlessPeer*> order = TabOrder();
     if (order.empty()) return;
     auto at = std::find(order.begin(), order.end(), focus_);
     const auto n = static_cast<std::ptrdiff_t>(order.size());
-    std::ptrdiff_t i = at == order.end() ? -1 : at - order.begin();
-    i = key == THeadlessKey::Tab ? (i + 1) % n : (i - 1 + n) % n;
+    // (From no control, Tab goes to the first and Shift+Tab to the last.)
+    std::ptrdiff_t i = at != order.end() ? at - order.begin() : key == TKey::Tab ? -1 : 0;
+    i = key == TKey::Tab ? (i + 1) % n : (i - 1 + n) % n;
     focus_ = order[static_cast<std::size_t>(i)];
     return;
   }
-  if (focus_ && focus_->Reachable()) focus_->KeyDown(key);
+  if (focus_ && focus_->Reachable() && focus_->KeyDown(key)) return;
+  // A key the focused control left: Enter or Escape may press a button of the form's.
+  if (TButton* button = form_.DialogButton(key)) {
+    if (auto* peer = HeadlessPeerOf(button)) peer->MouseClick();
+  }
 }
 
 void THeadlessFormPeer::CloseByUser() {

@@ -13,8 +13,9 @@ class THeadlessFormPeer : public THeadlessPeer {
   void Changed() override;
 
   // A key pressed in the window: Tab and Shift+Tab move the focus in the tab order; any
-  // other key goes to the control with the focus. Nothing happens while a box is up.
-  void PressKey(THeadlessKey key);
+  // other key goes to the control with the focus, and one it does not take to the form's
+  // dialog keys (TForm::DialogButton). Nothing happens while a box is up.
+  void PressKey(TKey key);
   // The user closes the window.
   void CloseByUser();
   THeadlessPeer* Focus() const { return focus_; }

@@ -36,11 +36,8 @@ void THeadlessButtonPeer::Changed() {
 
 bool THeadlessButtonPeer::TakesFocus() const { return button_.TabStop(); }
 
-bool THeadlessButtonPeer::KeyDown(THeadlessKey key) {
-  if (key != THeadlessKey::Enter && key != THeadlessKey::KeypadEnter &&
-      key != THeadlessKey::Space) {
-    return false;
-  }
+bool THeadlessButtonPeer::KeyDown(TKey key) {
+  if (key != TKey::Enter && key != TKey::KeypadEnter && key != TKey::Space) return false;
   MouseClick();
   return true;
 }

@@ -31,7 +31,7 @@ class THeadlessButtonPeer : public THeadlessPeer {
   void Changed() override;
   bool TakesFocus() const override;
   // Enter, keypad Enter and Space click the focused button.
-  bool KeyDown(THeadlessKey key) override;
+  bool KeyDown(TKey key) override;
   void MouseClick() override;
   String Caption;
 

@@ -1,18 +1,36 @@
 // The form's peer: a top-level window whose client area is the form, in the form's caption,
-// colours and font, shown first at its designed place, with Tab in the form's tab order.
+// colours and font, shown first at its designed place, with Tab in the form's tab order and
+// the form's dialog keys.
 #include "QtForms.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "QtControls.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 
 namespace {
+
+// The key of a key event, where it is one of the form's dialog keys.
+std::optional<TKey> DialogKeyOf(const QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_Return:
+      return TKey::Enter;
+    case Qt::Key_Enter:
+      return TKey::KeypadEnter;
+    case Qt::Key_Escape:
+      return TKey::Escape;
+    default:
+      return std::nullopt;
+  }
+}
 
 // The top-level window. Its client area has the form's client size.
 class FormWindow : public QWidget {
@@ -20,6 +38,21 @@ class FormWindow : public QWidget {
   explicit FormWindow(TForm& form) : form_(form) {}
 
  protected:
+  // Enter and Escape that the focused control left (a line edit's, a slider's; a focused
+  // button takes Enter itself) come up to the window: they press the button the form names
+  // for them, as a dialog's keys do. (A plain widget, the window has no dialog's own.)
+  void keyPressEvent(QKeyEvent* event) override {
+    const std::optional<TKey> key = DialogKeyOf(*event);
+    TButton* button = key ? form_.DialogButton(*key) : nullptr;
+    auto* push = qobject_cast<QAbstractButton*>(WidgetOf(button));
+    if (!push) {
+      QWidget::keyPressEvent(event);
+      return;
+    }
+    event->accept();
+    push->click();
+  }
+
   void closeEvent(QCloseEvent* event) override {
     SafeCall(&form_, [this] { form_.Close(); });
     event->accept();

@@ -1,13 +1,12 @@
-// The track bar as a range input with a tick list, stepping by the platform's keys: Left
-// and Up towards Min and Right and Down towards Max by LineSize, Page Up and Page Down by
-// PageSize the same ways, Home and End to the ends. With PositionToolTip, a small tip
-// beside the bar shows the position while the user moves it: while the thumb is held, gone
-// when it is let go, and for a moment after each key.
+// The track bar as a range input with a tick list, stepping by the platform's keys
+// (TTrackBar::PositionAfterKey; the range input itself steps by 1 only). With PositionToolTip, a
+// small tip beside the bar shows the position while the user moves it: while the thumb is held,
+// gone when it is let go, and for a moment after each key.
 #include "WebComCtrls.h"
 
 #include <emscripten.h>
 
-#include <algorithm>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -108,27 +107,12 @@ class TrackBarPeer : public TWebPeer {
       SetProperty(tip_, "hidden", 1);
       return;
     }
-    const std::string key = TextProperty(event, "key");
-    long long position = bar_.Position();  // (LineSize and PageSize may be any int)
-    if (key == "ArrowLeft" || key == "ArrowUp") {
-      position -= bar_.LineSize();
-    } else if (key == "ArrowRight" || key == "ArrowDown") {
-      position += bar_.LineSize();
-    } else if (key == "PageUp") {
-      position -= bar_.PageSize();
-    } else if (key == "PageDown") {
-      position += bar_.PageSize();
-    } else if (key == "Home") {
-      position = bar_.Min();
-    } else if (key == "End") {
-      position = bar_.Max();
-    } else {
-      return;
-    }
+    const std::optional<TKey> key = KeyOf(event);
+    const std::optional<int> moved = key ? bar_.PositionAfterKey(*key) : std::nullopt;
+    if (!moved) return;
     CallMethod(event, "preventDefault");
-    const auto moved = static_cast<int>(std::clamp<long long>(position, bar_.Min(), bar_.Max()));
-    if (moved == bar_.Position()) return;  // at the end already: no change to report
-    bar_.PositionFromPeer(moved);
+    if (*moved == bar_.Position()) return;  // at the end already: no change to report
+    bar_.PositionFromPeer(*moved);
     SetProperty(Element(), "value", bar_.Position());
     if (ShowTip()) WebHideTipLater(tip_, kKeyTipTime);
   }

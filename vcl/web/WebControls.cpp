@@ -255,3 +255,20 @@ std::string TextProperty(JsObject object, const char* name) {
 double NumberProperty(JsObject object, const char* name) { return WebGetNumber(object, name); }
 
 void CallMethod(JsObject object, const char* name) { WebCallMethod(object, name); }
+
+std::optional<TKey> KeyOf(JsObject keyEvent) {
+  const std::string key = TextProperty(keyEvent, "key");
+  const bool shift = NumberProperty(keyEvent, "shiftKey") != 0;
+  const bool keypad = TextProperty(keyEvent, "code") == "NumpadEnter";
+  static const std::pair<const char*, TKey> keys[] = {
+      {"Escape", TKey::Escape},    {" ", TKey::Space},           {"ArrowLeft", TKey::Left},
+      {"ArrowRight", TKey::Right}, {"ArrowUp", TKey::Up},        {"ArrowDown", TKey::Down},
+      {"PageUp", TKey::PageUp},    {"PageDown", TKey::PageDown}, {"Home", TKey::Home},
+      {"End", TKey::End}};
+  if (key == "Tab") return shift ? TKey::ShiftTab : TKey::Tab;
+  if (key == "Enter") return keypad ? TKey::KeypadEnter : TKey::Enter;
+  for (const auto& [name, value] : keys) {
+    if (key == name) return value;
+  }
+  return std::nullopt;
+}

@@ -8,8 +8,10 @@
 // maps to the objects while they are held.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "vcl/Controls.h"
 #include "vcl/Graphics.h"
 #include "vcl/WidgetSet.h"
 
@@ -94,3 +96,5 @@ std::string TextProperty(JsObject object, const char* name);
 double NumberProperty(JsObject object, const char* name);
 // Calls the object's method that takes nothing (focus, preventDefault).
 void CallMethod(JsObject object, const char* name);
+// The key of a keydown event, where it is one the class library gives a meaning to.
+std::optional<TKey> KeyOf(JsObject keyEvent);

@@ -103,22 +103,17 @@ class FormPeer : public TWebPeer {
     }
   }
 
-  // Enter and Escape press the form's default and cancel buttons when the focus is not on a
-  // button (a focused button takes Enter itself). Tab from the last control goes round to the
-  // first, Shift+Tab from the first to the last, as in a window.
+  // Enter and Escape press the form's default and cancel buttons (TForm::DialogButton) when
+  // the focus is not on a button (a focused button takes Enter itself). Tab from the last
+  // control goes round to the first, Shift+Tab from the first to the last, as in a window.
   void HandleEvent(const std::string&, JsObject event) override {
-    const std::string key = TextProperty(event, "key");
-    if (key == "Tab") return WrapTab(event);
-    if (key != "Enter" && key != "Escape") return;
-    if (WebTargetIsButton(event)) return;
-    for (int i = 0; i < form_.ControlCount(); ++i) {
-      auto* button = dynamic_cast<TButton*>(form_.Controls(i));
-      if (!button || !button->Enabled()) continue;
-      if (key == "Enter" ? button->Default() : button->Cancel()) {
-        CallMethod(event, "preventDefault");
-        button->Click();
-        return;
-      }
+    const std::optional<TKey> key = KeyOf(event);
+    if (!key) return;
+    if (key == TKey::Tab || key == TKey::ShiftTab) return WrapTab(event);
+    if (WebTargetIsButton(event) && key != TKey::Escape) return;
+    if (TButton* button = form_.DialogButton(*key)) {
+      CallMethod(event, "preventDefault");
+      button->Click();
     }
   }
 

@@ -10,7 +10,8 @@ class TWebWidgetSet : public TWidgetSet {
   String ExecutableFileName() const override;
   std::unique_ptr<TControlPeer> CreatePeer(TControl& control) override;
   // Shows the form and hands the page back to the browser, which delivers its events from
-  // then on, after main has returned: false at once (see the definition).
+  // then on, after main has returned: false at once. A program built with Asyncify (the
+  // conformance tests) waits instead until Terminate, and gets true (see the definition).
   bool RunLoop(TForm& mainForm) override;
   // The page has no loop to leave (the form has already been hidden by its Close); a wait in
   // RunLoop ends.

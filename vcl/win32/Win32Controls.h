@@ -30,6 +30,8 @@ class TWin32Peer : public TControlPeer {
   virtual void Command(WORD /*code*/) {}
   // A WM_HSCROLL or WM_VSCROLL the window sent its parent.
   virtual void Scrolled() {}
+  // The pointer moves over the window (its WM_SETCURSOR, which reaches the form first).
+  virtual void PointerOver() {}
   // A key going down while the window has the focus, before the dialog manager sees it.
   // True when the key was used and must go no further.
   virtual bool KeyDown(WPARAM /*key*/) { return false; }

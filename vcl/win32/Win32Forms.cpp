@@ -213,14 +213,8 @@ void TWin32FormPeer::RestoreFocus() {
 
 bool TWin32FormPeer::FormKeyDown(WPARAM key) {
   if (key != VK_RETURN && key != VK_ESCAPE) return false;
-  for (int i = 0; i < form_.ControlCount(); ++i) {
-    const auto* button = dynamic_cast<const TButton*>(form_.Controls(i));
-    if (!button || !button->Visible() || !button->Enabled()) continue;
-    if (key == VK_RETURN ? button->Default() : button->Cancel()) {
-      return ClickButtonPeer(button->Peer());
-    }
-  }
-  return false;
+  const TButton* button = form_.DialogButton(key == VK_RETURN ? TKey::Enter : TKey::Escape);
+  return button && ClickButtonPeer(button->Peer());
 }
 
 void TWin32FormPeer::DpiChanged(int dpi, const RECT& suggested) {
@@ -251,6 +245,12 @@ bool TWin32FormPeer::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
       from->Command(HIWORD(wParam));
       return true;
     }
+    case WM_SETCURSOR:
+      // Each control's WM_SETCURSOR comes here first; the cursor is still the system's.
+      if (TWin32Peer* over = Of(reinterpret_cast<HWND>(wParam)); over && over != this) {
+        over->PointerOver();
+      }
+      return false;
     case WM_HSCROLL:
     case WM_VSCROLL:
       if (TWin32Peer* from = Of(reinterpret_cast<HWND>(lParam))) {

@@ -20,8 +20,8 @@ class TWin32FormPeer : public TWin32Container {
   HBRUSH Background() const override { return background_; }
   void LabelsChanged() override;
 
-  // Keys the form handles for any of its controls: Enter and Escape for a Default or
-  // Cancel button. True when the key was used.
+  // Keys the form handles for any of its controls: Enter and Escape press the button the
+  // form names for them (TForm::DialogButton). True when the key was used.
   bool FormKeyDown(WPARAM key);
 
   // The window class, registered by the widgetset.

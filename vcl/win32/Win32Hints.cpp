@@ -10,8 +10,6 @@
 
 namespace {
 
-// A trackbar's property that holds its own tooltip while detached (PositionToolTip ptNone).
-constexpr wchar_t kDetachedTipProperty[] = L"VclDetachedTip";
 constexpr UINT_PTR kSubclassId = 0x7669;
 // The timer that takes a position tip away after a move by keys, and its delay in ms.
 constexpr UINT_PTR kHideTimer = 0x7670;
@@ -29,6 +27,13 @@ constexpr std::size_t kTextLimit = 1024;
 std::unordered_map<HWND, HWND>& HintWindows() {
   static std::unordered_map<HWND, HWND> windows;
   return windows;
+}
+
+// Each trackbar's own tooltip while it is detached (PositionToolTip ptNone), kept in the
+// process for the same reason.
+std::unordered_map<HWND, HWND>& DetachedTips() {
+  static std::unordered_map<HWND, HWND> tips;
+  return tips;
 }
 
 HWND HintWindowOf(HWND form) {
@@ -109,8 +114,9 @@ LRESULT CALLBACK TrackbarProc(HWND trackbar, UINT message, WPARAM wParam, LPARAM
                               UINT_PTR id, DWORD_PTR) {
   if (message == WM_DESTROY) {
     KillTimer(trackbar, kHideTimer);
-    if (HANDLE detached = RemovePropW(trackbar, kDetachedTipProperty)) {
-      SendMessageW(trackbar, TBM_SETTOOLTIPS, reinterpret_cast<WPARAM>(detached), 0);
+    if (const auto detached = DetachedTips().find(trackbar); detached != DetachedTips().end()) {
+      SendMessageW(trackbar, TBM_SETTOOLTIPS, reinterpret_cast<WPARAM>(detached->second), 0);
+      DetachedTips().erase(detached);
     }
     RemoveWindowSubclass(trackbar, TrackbarProc, id);
   }
@@ -157,20 +163,44 @@ void ApplyWin32Hint(HWND form, HWND window, const TControl& control) {
   }
 }
 
+void NeedPositionTip(HWND trackbar, const TTrackBar& bar) {
+  if (bar.PositionToolTip() == ptNone || DetachedTips().count(trackbar) ||
+      SendMessageW(trackbar, TBM_GETTOOLTIPS, 0, 0)) {
+    return;
+  }
+  // The trackbar's own tooltip and its one tool, as the trackbar makes them for TBS_TOOLTIPS
+  // (owned by the trackbar's window, it goes with it); the style then says it has one.
+  HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, trackbar, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  if (!tip) throw Exception("cannot create the tooltip of " + bar.Name);
+  wchar_t empty[1] = {};
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE;
+  tool.hwnd = trackbar;
+  tool.lpszText = empty;
+  SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(trackbar, TBM_SETTOOLTIPS, reinterpret_cast<WPARAM>(tip), 0);
+  SetWindowLongPtrW(trackbar, GWL_STYLE, GetWindowLongPtrW(trackbar, GWL_STYLE) | TBS_TOOLTIPS);
+  ApplyPositionTip(trackbar, bar);
+}
+
 void ApplyPositionTip(HWND trackbar, const TTrackBar& bar) {
   HWND attached = reinterpret_cast<HWND>(SendMessageW(trackbar, TBM_GETTOOLTIPS, 0, 0));
-  HWND tip = attached ? attached : static_cast<HWND>(GetPropW(trackbar, kDetachedTipProperty));
-  if (!tip) return;  // made without a tooltip of its own
+  const auto detached = DetachedTips().find(trackbar);
+  HWND tip = attached ? attached : detached != DetachedTips().end() ? detached->second : nullptr;
+  if (!tip) return;  // none made yet (NeedPositionTip)
   if (bar.PositionToolTip() == ptNone) {
     if (!attached) return;
     HidePositionTip(trackbar);
     WatchTrackbar(trackbar);
-    SetPropW(trackbar, kDetachedTipProperty, tip);
+    DetachedTips()[trackbar] = tip;
     SendMessageW(trackbar, TBM_SETTOOLTIPS, 0, 0);
     return;
   }
   if (!attached) {
-    RemovePropW(trackbar, kDetachedTipProperty);
+    DetachedTips().erase(detached);
     SendMessageW(trackbar, TBM_SETTOOLTIPS, reinterpret_cast<WPARAM>(tip), 0);
   }
   const TPositionToolTip side = bar.PositionToolTip();

@@ -4,37 +4,78 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "WidgetSetAdapter.h"
 #include "vcl/BidiText.h"
-#include "vcl/TestForm.h"
+#include "vcl/TestFormFixture.h"
 #include "vcl/UnmappedControl.h"
 
 namespace conformance {
 namespace {
 
-struct Conformance : ::testing::Test {
-  TApplication application;  // a fresh program for each test
+// The test form with a second button, Stop, after the track bar in the tab order: a form
+// whose keys may press one button while the focus is on another.
+class TTwoButtonForm : public TTestForm {
+ public:
+  using TTestForm::TTestForm;
+  TButton* Stop = nullptr;
+  void StopClick(TObject*) { ++stops; }
+  int stops = 0;
+
+ protected:
+  std::string_view Description() const override {
+    static const String text = [] {
+      String t(kTestDescription);
+      t.erase(t.rfind("end"));  // the form's own end
+      return t + R"(  object Stop: TButton
+    Left = 160
+    Top = 50
+    Width = 55
+    Height = 25
+    Caption = 'Stop'
+    TabOrder = 3
+    OnClick = StopClick
+  end
+end
+)";
+    }();
+    return text;
+  }
+  const TPublished& Published() const override {
+    static const TPublished table = [this] {
+      TPublished t = TTestForm::Published();
+      t.Fields.push_back(PublishedField("Stop", &TTwoButtonForm::Stop));
+      t.Methods.push_back(PublishedMethod("StopClick", &TTwoButtonForm::StopClick));
+      return t;
+    }();
+    return table;
+  }
+};
+
+template <class F>
+struct Suite : TestFormFixture<F> {
   std::unique_ptr<WidgetSetAdapter> ws;
-  TTestForm* form = nullptr;
 
   void SetUp() override {
-    TTestForm::text = kTestDescription;
-    Application->Initialize();
+    TestFormFixture<F>::SetUp();
     ws = MakeAdapter();
-    Application->CreateForm(form);
-    form->Show();
     ws->ProcessEvents();
   }
-  void TearDown() override { delete form; }
 
   // Moves the focus with Tab until it is on control (at most once round the form).
   void FocusByTab(const TControl* control) {
-    for (int i = 0; i < 4 && ws->Focused(*form) != control; ++i) ws->PressKey(*form, Key::Tab);
-    ASSERT_EQ(ws->Focused(*form), control) << control->Name;
+    F& form = *this->form;
+    for (int i = 0; i < form.ControlCount() && ws->Focused(form) != control; ++i) {
+      ws->PressKey(form, Key::Tab);
+    }
+    ASSERT_EQ(ws->Focused(form), control) << control->Name;
   }
 };
+
+using Conformance = Suite<TTestForm>;
+using DialogKeys = Suite<TTwoButtonForm>;
 
 TEST_F(Conformance, ControlsAppearWithTheirDesignedGeometryCaptionsColoursAndFont) {
   EXPECT_TRUE(ws->Visible(*form));
@@ -159,15 +200,23 @@ TEST_F(Conformance, TabVisitsTheControlsInTabOrder) {
     ws->PressKey(*form, Key::Tab);
     EXPECT_EQ(ws->Focused(*form), next);
   }
+  // Shift+Tab goes the other way, from the first round to the last.
+  const TControl* backwards[] = {form->Slider, form->Go, form->Field};
+  for (const TControl* previous : backwards) {
+    ws->PressKey(*form, Key::ShiftTab);
+    EXPECT_EQ(ws->Focused(*form), previous);
+  }
 }
 
 TEST_F(Conformance, EnterKeypadEnterAndSpaceClickTheFocusedButton) {
-  // Elsewhere Enter and keypad Enter click nothing: the form has no Default button.
+  // Elsewhere Enter, keypad Enter and Escape click nothing: the form has no Default or
+  // Cancel button.
   for (const TControl* other :
        {static_cast<TControl*>(form->Field), static_cast<TControl*>(form->Slider)}) {
     FocusByTab(other);
     ws->PressKey(*form, Key::Enter);
     ws->PressKey(*form, Key::KeypadEnter);
+    ws->PressKey(*form, Key::Escape);
     EXPECT_EQ(form->clicks, 0) << other->Name;
   }
   FocusByTab(form->Go);
@@ -175,6 +224,69 @@ TEST_F(Conformance, EnterKeypadEnterAndSpaceClickTheFocusedButton) {
   for (Key key : {Key::Enter, Key::KeypadEnter, Key::Space}) {
     ws->PressKey(*form, key);
     EXPECT_EQ(form->clicks, ++clicks) << "key " << static_cast<int>(key);
+  }
+}
+
+// Enter presses the form's Default button and Escape its Cancel button wherever the focus
+// is, except that a focused button takes Enter itself; only a button that is shown and
+// enabled is pressed.
+TEST_F(DialogKeys, EnterAndEscapePressTheShownEnabledDefaultAndCancelButtons) {
+  form->Go->Default = true;
+  form->Stop->Cancel = true;
+  ws->ProcessEvents();
+  struct Press {
+    const TControl* focus;
+    Key key;
+    int goClicks, stopClicks;  // after the key
+  };
+  const Press presses[] = {
+      {form->Field, Key::Enter, 1, 0},   {form->Field, Key::KeypadEnter, 2, 0},
+      {form->Field, Key::Escape, 2, 1},  {form->Slider, Key::Enter, 3, 1},
+      {form->Slider, Key::Escape, 3, 2}, {form->Stop, Key::Enter, 3, 3},  // the focused one
+      {form->Go, Key::Escape, 3, 4},     {form->Stop, Key::Escape, 3, 5},
+      {form->Go, Key::Enter, 4, 5}};
+  for (const Press& p : presses) {
+    FocusByTab(p.focus);
+    ws->PressKey(*form, p.key);
+    ws->ProcessEvents();
+    EXPECT_EQ(std::pair(form->clicks, form->stops), std::pair(p.goClicks, p.stopClicks))
+        << p.focus->Name << ", key " << static_cast<int>(p.key);
+  }
+  EXPECT_EQ(form->Slider->Position(), 95) << "Enter and Escape do not move the track bar";
+  EXPECT_EQ(form->Field->Text(), "05");
+
+  // Hidden or disabled, neither button is pressed; nor is a button that is neither.
+  FocusByTab(form->Field);
+  form->Go->Visible = false;
+  form->Stop->Enabled = false;
+  ws->ProcessEvents();
+  ws->PressKey(*form, Key::Enter);
+  ws->PressKey(*form, Key::Escape);
+  form->Go->Visible = true;
+  form->Go->Enabled = false;
+  form->Stop->Enabled = true;
+  form->Stop->Cancel = false;
+  ws->ProcessEvents();
+  ws->PressKey(*form, Key::Enter);
+  ws->PressKey(*form, Key::Escape);
+  ws->ProcessEvents();
+  EXPECT_EQ(std::pair(form->clicks, form->stops), std::pair(4, 5));
+}
+
+// The keys' steps may be as large as an int holds: a step past an end stops at that end and
+// never wraps round to the other.
+TEST_F(Conformance, TrackBarKeysStopAtTheEndsWhateverTheSteps) {
+  FocusByTab(form->Slider);
+  form->Slider->SetMin(-100);
+  form->Slider->LineSize = INT_MAX;
+  form->Slider->PageSize = INT_MAX;
+  ws->ProcessEvents();
+  const std::pair<Key, int> steps[] = {{Key::Right, 100},   {Key::PageDown, 100}, {Key::Left, -100},
+                                       {Key::PageUp, -100}, {Key::Down, 100},     {Key::Up, -100}};
+  for (const auto& [key, position] : steps) {
+    ws->PressKey(*form, key);
+    EXPECT_EQ(form->Slider->Position(), position) << "key " << static_cast<int>(key);
+    EXPECT_EQ(ws->TrackBar(*form->Slider).Position, position) << "key " << static_cast<int>(key);
   }
 }
 

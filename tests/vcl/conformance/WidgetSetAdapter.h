@@ -11,20 +11,9 @@
 
 namespace conformance {
 
-enum class Key {
-  Tab,
-  Enter,
-  KeypadEnter,
-  Space,
-  Left,
-  Right,
-  Up,
-  Down,
-  PageUp,
-  PageDown,
-  Home,
-  End
-};
+// The keys the suite presses: the class library's own, which every adapter maps to its
+// toolkit's.
+using Key = TKey;
 
 struct Rect {
   int Left = 0, Top = 0, Width = 0, Height = 0;

@@ -17,36 +17,6 @@ P& PeerOf(const TControl& control) {
   return *peer;
 }
 
-THeadlessKey ToHeadless(Key key) {
-  switch (key) {
-    case Key::Tab:
-      return THeadlessKey::Tab;
-    case Key::Enter:
-      return THeadlessKey::Enter;
-    case Key::KeypadEnter:
-      return THeadlessKey::KeypadEnter;
-    case Key::Space:
-      return THeadlessKey::Space;
-    case Key::Left:
-      return THeadlessKey::Left;
-    case Key::Right:
-      return THeadlessKey::Right;
-    case Key::Up:
-      return THeadlessKey::Up;
-    case Key::Down:
-      return THeadlessKey::Down;
-    case Key::PageUp:
-      return THeadlessKey::PageUp;
-    case Key::PageDown:
-      return THeadlessKey::PageDown;
-    case Key::Home:
-      return THeadlessKey::Home;
-    case Key::End:
-      return THeadlessKey::End;
-  }
-  return THeadlessKey::Tab;
-}
-
 class HeadlessAdapter : public WidgetSetAdapter {
  public:
   String Name() const override { return "headless"; }
@@ -104,7 +74,7 @@ class HeadlessAdapter : public WidgetSetAdapter {
   }
 
   void PressKey(const TForm& form, Key key) override {
-    PeerOf<THeadlessFormPeer>(form).PressKey(ToHeadless(key));
+    PeerOf<THeadlessFormPeer>(form).PressKey(key);
   }
   void Click(const TControl& control) override { PeerOf<THeadlessPeer>(control).MouseClick(); }
   void Type(const TControl& edit, const String& text) override {

@@ -118,7 +118,9 @@ class QtAdapter : public WidgetSetAdapter {
     QWidget* focus = QApplication::focusWidget();
     if (!focus) throw Exception("no widget has the focus");
     QTest::keyClick(focus, ToQt(key),
-                    key == Key::KeypadEnter ? Qt::KeypadModifier : Qt::NoModifier);
+                    key == Key::KeypadEnter ? Qt::KeypadModifier
+                    : key == Key::ShiftTab  ? Qt::ShiftModifier
+                                            : Qt::NoModifier);
     ProcessEvents();
   }
   void Click(const TControl& control) override {
@@ -263,10 +265,14 @@ class QtAdapter : public WidgetSetAdapter {
     switch (key) {
       case Key::Tab:
         return Qt::Key_Tab;
+      case Key::ShiftTab:
+        return Qt::Key_Backtab;
       case Key::Enter:
         return Qt::Key_Return;
       case Key::KeypadEnter:
         return Qt::Key_Enter;
+      case Key::Escape:
+        return Qt::Key_Escape;
       case Key::Space:
         return Qt::Key_Space;
       case Key::Left:

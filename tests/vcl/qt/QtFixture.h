@@ -1,5 +1,5 @@
-// The test form shown by the Qt widgetset under the offscreen platform, with a fresh
-// application (and QApplication) for each test, and a look at the next error box.
+// The test form shown by the Qt widgetset under the offscreen platform (TestFormFixture), its
+// window, and a look at the next error box.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,21 +10,16 @@
 #include <QTimer>
 #include <functional>
 
-#include "vcl/TestForm.h"
+#include "vcl/TestFormFixture.h"
 #include "vcl/qt/QtControls.h"
 #include "vcl/qt/QtWidgetSet.h"
 
-struct QtFixture : ::testing::Test {
-  TApplication application;
+struct QtFixture : TestFormFixture<> {
   void SetUp() override {
-    TTestForm::text = kTestDescription;
-    Application->Initialize();
-    Application->CreateForm(form);
-    form->Show();
+    TestFormFixture::SetUp();
     window = WidgetOf(form);
     ASSERT_NE(window, nullptr);
   }
-  void TearDown() override { delete form; }
 
   template <class W>
   W* WidgetFor(const TControl* control) {
@@ -33,7 +28,6 @@ struct QtFixture : ::testing::Test {
     return w;
   }
 
-  TTestForm* form = nullptr;
   QWidget* window = nullptr;
 };
 

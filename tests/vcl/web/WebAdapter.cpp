@@ -107,10 +107,14 @@ const char* KeyName(Key key) {
   switch (key) {
     case Key::Tab:
       return "Tab";
+    case Key::ShiftTab:
+      return "Shift+Tab";
     case Key::Enter:
       return "Enter";
     case Key::KeypadEnter:
       return "NumpadEnter";
+    case Key::Escape:
+      return "Escape";
     case Key::Space:
       return "Space";
     case Key::Left:

@@ -130,8 +130,15 @@ async function screenPixels(page, { id, width, height }) {
 
 async function act(page, request) {
   switch (request.op) {
-    case "key":
-      return page.keyboard.press(request.key);
+    case "key": {
+      // "Shift+Tab": the modifiers held round the last key.
+      const keys = request.key.split("+");
+      const last = keys.pop();
+      for (const modifier of keys) await page.keyboard.down(modifier);
+      await page.keyboard.press(last);
+      for (const modifier of keys.reverse()) await page.keyboard.up(modifier);
+      return;
+    }
     case "click":
       return (await byId(page, request.id)).click();
     case "type":

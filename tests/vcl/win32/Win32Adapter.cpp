@@ -187,9 +187,19 @@ class Win32Adapter : public WidgetSetAdapter {
     if (!focus) throw Exception("no window has the focus");
     const auto [vk, extended] = ToVirtualKey(key);
     const LPARAM flags = extended ? (1 << 24) : 0;
+    // Shift+Tab: the dialog manager reads Shift from the thread's key state.
+    BYTE state[256];
+    GetKeyboardState(state);
+    const BYTE shift = state[VK_SHIFT];
+    if (key == Key::ShiftTab) {
+      state[VK_SHIFT] = 0x80;
+      SetKeyboardState(state);
+    }
     PostMessageW(focus, WM_KEYDOWN, vk, 1 | flags);
     PostMessageW(focus, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u) | flags);
     RunPosted();
+    state[VK_SHIFT] = shift;
+    SetKeyboardState(state);
   }
   void Click(const TControl& control) override { SendMessageW(H(control), BM_CLICK, 0, 0); }
   // Selects the whole text, then types each character, through the loop.
@@ -352,11 +362,14 @@ class Win32Adapter : public WidgetSetAdapter {
   static std::pair<WPARAM, bool> ToVirtualKey(Key key) {
     switch (key) {
       case Key::Tab:
+      case Key::ShiftTab:
         return {VK_TAB, false};
       case Key::Enter:
         return {VK_RETURN, false};
       case Key::KeypadEnter:
         return {VK_RETURN, true};
+      case Key::Escape:
+        return {VK_ESCAPE, false};
       case Key::Space:
         return {VK_SPACE, false};
       case Key::Left:

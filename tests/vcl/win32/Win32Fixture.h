@@ -1,18 +1,15 @@
-// The test form shown by the Win32 widgetset in real windows (under Wine, in an X server),
-// with a fresh application for each test.
+// The test form shown by the Win32 widgetset in real windows (under Wine, in an X server)
+// (TestFormFixture), and its window.
 #pragma once
 #include <gtest/gtest.h>
 
-#include "vcl/TestForm.h"
+#include "vcl/TestFormFixture.h"
 #include "vcl/win32/Win32Controls.h"
 #include "vcl/win32/Win32WidgetSet.h"
 
-struct Win32Fixture : ::testing::Test {
+struct Win32Fixture : TestFormFixture<> {
   void SetUp() override {
-    TTestForm::text = kTestDescription;
-    Application->Initialize();
-    Application->CreateForm(form);
-    form->Show();
+    TestFormFixture::SetUp();
     window = ::WindowOf(form);
     ASSERT_NE(window, nullptr);
   }
@@ -23,7 +20,5 @@ struct Win32Fixture : ::testing::Test {
     return w;
   }
 
-  TApplication application;
-  TTestForm* form = nullptr;
   HWND window = nullptr;
 };

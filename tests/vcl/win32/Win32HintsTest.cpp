@@ -68,16 +68,16 @@ TEST_F(Win32Hints, HintsShareOneTooltipControlPerFormWithOneToolPerWindow) {
 
 TEST_F(Win32Hints, TrackbarsOwnTooltipStandsBesideTheThumbOnTheChosenSide) {
   HWND slider = ::WindowOf(form->Slider);
-  EXPECT_TRUE(GetWindowLongPtrW(slider, GWL_STYLE) & TBS_TOOLTIPS);
-  // Detached while PositionToolTip is ptNone: the trackbar shows no tip, even for a drag.
+  // None while PositionToolTip is ptNone: the trackbar shows no tip, even for a drag.
   EXPECT_EQ(SendMessageW(slider, TBM_GETTOOLTIPS, 0, 0), 0);
   SendMessageW(slider, WM_KEYDOWN, VK_LEFT, 0);
   EXPECT_EQ(form->Slider->Position(), 94);
+  EXPECT_EQ(SendMessageW(slider, TBM_GETTOOLTIPS, 0, 0), 0);
 
+  // Made when first needed (here the first move), as the trackbar makes its own.
   form->Slider->PositionToolTip = ptTop;
-  HWND tip = reinterpret_cast<HWND>(SendMessageW(slider, TBM_GETTOOLTIPS, 0, 0));
-  ASSERT_NE(tip, nullptr);
-  EXPECT_FALSE(IsWindowVisible(tip));
+  EXPECT_EQ(SendMessageW(slider, TBM_GETTOOLTIPS, 0, 0), 0) << "not before it is needed";
+  HWND tip = nullptr;
   struct Move {
     WPARAM key;
     const char* shown;
@@ -88,6 +88,12 @@ TEST_F(Win32Hints, TrackbarsOwnTooltipStandsBesideTheThumbOnTheChosenSide) {
     lastKey = std::chrono::steady_clock::now();
     SendMessageW(slider, WM_KEYDOWN, m.key, 0);
     SendMessageW(slider, WM_KEYUP, m.key, 0);
+    if (!tip) {
+      tip = reinterpret_cast<HWND>(SendMessageW(slider, TBM_GETTOOLTIPS, 0, 0));
+      ASSERT_NE(tip, nullptr);
+      EXPECT_TRUE(GetWindowLongPtrW(slider, GWL_STYLE) & TBS_TOOLTIPS);
+    }
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(slider, TBM_GETTOOLTIPS, 0, 0)), tip);
     EXPECT_TRUE(IsWindowVisible(tip)) << m.shown;
     RECT bar, shown;
     GetWindowRect(slider, &bar);
@@ -117,6 +123,23 @@ TEST_F(Win32Hints, TrackbarsOwnTooltipStandsBesideTheThumbOnTheChosenSide) {
   EXPECT_EQ(SendMessageW(slider, TBM_GETTOOLTIPS, 0, 0), 0);
   SendMessageW(slider, WM_KEYDOWN, VK_LEFT, 0);
   EXPECT_FALSE(IsWindowVisible(tip));
+}
+
+// No tooltip window is made with the window: a trackbar's is made when the pointer first
+// comes over it, so that a drag, which starts with the pointer there, shows the position from
+// its start.
+TEST_F(Win32Hints, TrackbarsTooltipIsMadeWhenThePointerFirstComesOverIt) {
+  HWND slider = ::WindowOf(form->Slider);
+  form->Slider->PositionToolTip = ptTop;
+  form->Box->ShowHint = true;  // (without a hint: nothing to show)
+  EXPECT_TRUE(Tooltips(window).empty());
+  RECT bar;
+  GetWindowRect(slider, &bar);
+  SetCursorPos((bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2);
+  EXPECT_TRUE(
+      PumpUntil([slider] { return SendMessageW(slider, TBM_GETTOOLTIPS, 0, 0) != 0; }, 5000));
+  EXPECT_EQ(Tooltips(window).size(), 1u);
+  EXPECT_EQ(form->Slider->Position(), 95) << "the pointer moved nothing";
 }
 
 }  // namespace
