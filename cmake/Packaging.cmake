@@ -36,13 +36,17 @@ set(CPACK_PACKAGE_HOMEPAGE_URL ${DETERRENCE_HOMEPAGE})
 
 if(WIN32)
   # The Windows download (`cpack -G ZIP` in the windows build folder): Deterrence.exe,
-  # deterrence-batch.exe and a short readme at the top of one zip, nothing else needed.
+  # deterrence-batch.exe, a short readme and the licence at the top of one zip, nothing else
+  # needed. The texts have Windows' line ends, for Notepad.
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME Deterrence-${PROJECT_VERSION}-windows-x64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt
                  ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
-  install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt DESTINATION .)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt
+                 @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt
+                ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt DESTINATION .)
   # The executable is stripped when linked (the windows preset): the zip holds the very
   # file the tests under Wine ran.
 elseif(EMSCRIPTEN)

@@ -193,8 +193,23 @@ void TApplication::ShowException(const Exception* E) {
   }
 }
 
+namespace {
+
+// A NUL ends a text wherever a toolkit takes it as a C string (MessageBoxW; the page's
+// UTF8ToString): the box shows the symbol for null, U+2400, in its place, and all that
+// follows it.
+String WithNulsShown(String text) {
+  const String symbol = "\xE2\x90\x80";
+  for (auto at = text.find('\0'); at != String::npos; at = text.find('\0', at)) {
+    text.replace(at, 1, symbol);
+  }
+  return text;
+}
+
+}  // namespace
+
 TBoxMessage BoxMessageFor(const String& text) {
-  return {IsolateQuotedText(BoundQuotedText(text)), text};
+  return {IsolateQuotedText(BoundQuotedText(WithNulsShown(text))), text};
 }
 
 void SafeCall(TObject* sender, const std::function<void()>& action) {

@@ -131,8 +131,9 @@ extern TApplication* Application;
 // the application's error display instead of unwinding through the toolkit.
 void SafeCall(TObject* sender, const std::function<void()>& action);
 
-// The error box's message as every widgetset gets it: the quoted text bounded
-// (BoundQuotedText) and isolated (IsolateQuotedText) for showing, and the text as it is.
+// The error box's message as every widgetset gets it: each NUL shown as U+2400, the quoted
+// text bounded (BoundQuotedText) and isolated (IsolateQuotedText) for showing; and the text
+// as it is.
 TBoxMessage BoxMessageFor(const String& text);
 
 // The title the platform gives an executable of this file name: its base name ('/' and

@@ -4,11 +4,20 @@
 # <folder> with index.html, the Tahoma web font (Debian's fonts-wine, the one the Linux build
 # uses), the icon as favicon and at the sizes a web app manifest asks for, the manifest, and
 # a service worker that keeps all of them for offline use. Any static web server serves the
-# folder as it is.
+# folder as it is. Beside them: <target>.html, the same page in one file that runs when opened
+# from a disk (single-file.mjs), and the licences (the program's, and the font's notice and
+# licence).
 
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)  # Debian: librsvg2-bin
 find_file(DETERRENCE_TAHOMA tahoma.ttf PATHS /usr/share/wine/fonts /usr/share/fonts/truetype/wine
           REQUIRED NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)  # Debian: fonts-wine
+# The font's notice is taken from its package's copyright file, its licence from Debian's
+# common licences.
+find_file(DETERRENCE_TAHOMA_COPYRIGHT copyright PATHS /usr/share/doc/fonts-wine
+          REQUIRED NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+find_file(DETERRENCE_LGPL_2_1 LGPL-2.1 PATHS /usr/share/common-licenses
+          REQUIRED NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+find_program(DETERRENCE_NODE node REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 
 function(deterrence_web_page target folder)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${folder})
@@ -28,7 +37,29 @@ function(deterrence_web_page target folder)
     DEPENDS ${DETERRENCE_TAHOMA} ${svg}
     COMMENT "The font and the icons of ${target}'s page"
     VERBATIM)
+  set(here ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
+  set(licences ${folder}/LICENSE.txt ${folder}/tahoma-NOTICE.txt ${folder}/LGPL-2.1.txt)
+  add_custom_command(
+    OUTPUT ${licences}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${folder}/LICENSE.txt
+    COMMAND ${CMAKE_COMMAND} -E copy ${DETERRENCE_LGPL_2_1} ${folder}/LGPL-2.1.txt
+    COMMAND ${CMAKE_COMMAND} -DCOPYRIGHT=${DETERRENCE_TAHOMA_COPYRIGHT}
+            -DOUTPUT=${folder}/tahoma-NOTICE.txt -P ${here}/FontNotice.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${DETERRENCE_LGPL_2_1} ${DETERRENCE_TAHOMA_COPYRIGHT}
+            ${here}/FontNotice.cmake
+    COMMENT "The licences of ${target}'s page"
+    VERBATIM)
+  # The single file holds whatever the page uses: it is made again when any of the page's
+  # sources changes.
+  file(GLOB page_sources CONFIGURE_DEPENDS ${here}/*)
+  add_custom_command(
+    OUTPUT ${folder}/${target}.html
+    COMMAND ${DETERRENCE_NODE} ${here}/single-file.mjs ${folder} ${folder}/${target}.html
+            ${licences}
+    DEPENDS ${target} ${page_sources} ${folder}/tahoma.ttf ${folder}/deterrence.svg ${licences}
+    COMMENT "${target}'s page in one file"
+    VERBATIM)
   add_custom_target(${target}_page ALL
     DEPENDS ${folder}/tahoma.ttf ${folder}/deterrence.svg ${folder}/icon-192.png
-            ${folder}/icon-512.png)
+            ${folder}/icon-512.png ${licences} ${folder}/${target}.html)
 endfunction()

@@ -9,12 +9,15 @@ import puppeteer from "puppeteer-core";
 const types = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
   ".ttf": "font/ttf", ".svg": "image/svg+xml", ".png": "image/png",
-  ".webmanifest": "application/manifest+json",
+  ".webmanifest": "application/manifest+json", ".txt": "text/plain; charset=utf-8",
 };
 
 // Serves the folder's files on a free port of 127.0.0.1 only. Resolves to { url, close }.
-export function serve(folder) {
-  const server = createServer((request, response) => {
+// Where options.before is given, each answer waits for the promise it returns (a slow or
+// congested network).
+export function serve(folder, options = {}) {
+  const server = createServer(async (request, response) => {
+    await options.before?.(request);
     const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
     let file = normalize(join(folder, path));
     if (!file.startsWith(normalize(folder))) return response.writeHead(403).end();

@@ -4,9 +4,10 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
-import { readFileSync } from "node:fs";
+import { copyFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import { launch, open, serve } from "./browser.mjs";
 
 const [pageFolder, brokenFolder] = process.argv.slice(2);
@@ -133,6 +134,19 @@ describe("the page", () => {
       assert.deepEqual(await boardOnScreen(page), board, id);
       await setText(page, id, before);
     }
+    await page.close();
+  });
+
+  test("a NUL typed into a field: the box quotes all of the text, the NUL as \u2400", async () => {
+    const page = await open(chromium.browser, server.url);
+    await page.click("#ButtonReset");
+    await setText(page, "EditNumberOfOfficers", "1\u00002");
+    await page.click("#ButtonRun");
+    const dialogs = await openDialogs(page);
+    assert.equal(dialogs.length, 1);
+    assert.equal(dialogs[0].message, "'\u20681\u24002\u2069' is not a valid integer value.");
+    await page.keyboard.press("Enter");
+    assert.equal(await page.$eval("#EditNumberOfOfficers", (e) => e.value), "1\u00002");
     await page.close();
   });
 
@@ -289,6 +303,122 @@ describe("the page", () => {
     assert.equal(await page.title(), title);
     assert.deepEqual(page.errors, []);
     await page.close();
+  });
+});
+
+// The window as the screen shows it after a Reset and a Run: a capture of the form's box.
+async function windowAfterAPeriod(page) {
+  await page.click("#ButtonReset");
+  await page.click("#ButtonRun");
+  await page.evaluate(() => new Promise(requestAnimationFrame));
+  const box = await (await page.$(".vcl-form")).boundingBox();
+  return decodePng(page, await page.screenshot({ clip: box, encoding: "base64" }));
+}
+
+describe("from a disk", () => {
+  test("the single file, alone in a folder, plays the worked period: the same window, pixel " +
+       "for pixel", async () => {
+    const served = await open(chromium.browser, server.url);
+    const expected = await windowAfterAPeriod(served);
+    await served.close();
+    // Nothing beside it: whatever it needs, it holds.
+    const alone = mkdtempSync(join(tmpdir(), "deterrence-single-"));
+    copyFileSync(join(pageFolder, "Deterrence.html"), join(alone, "Deterrence.html"));
+    try {
+      const page = await open(chromium.browser, pathToFileURL(join(alone, "Deterrence.html")).href);
+      assert.equal(await page.title(), title);
+      assert.equal(await page.evaluate(() => document.fonts.check("11px Tahoma")), true);
+      assert.deepEqual(await windowAfterAPeriod(page), expected);
+      assert.deepEqual(await boardOnScreen(page), await decodePng(page, workedBoard));
+      assert.equal(await page.$("#served-only, #no-program"), null);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    } finally {
+      rmSync(alone, { recursive: true, force: true });
+    }
+  });
+
+  test("the single file carries the licences in its head", async () => {
+    const single = readFileSync(join(pageFolder, "Deterrence.html"), "utf8");
+    const head = single.slice(0, single.indexOf("</head>"));
+    const comment = head.slice(head.indexOf("<!--"), head.indexOf("-->"));
+    for (const file of ["LICENSE.txt", "tahoma-NOTICE.txt", "LGPL-2.1.txt"]) {
+      const text = readFileSync(join(pageFolder, file), "utf8").trimEnd();
+      assert.ok(comment.includes(text), `${file} in the comment`);
+    }
+    assert.match(comment, /Apache License\s+Version 2\.0/);
+    assert.match(comment, /GNU LESSER GENERAL PUBLIC LICENSE\s+Version 2\.1/);
+  });
+
+  test("the folder's index.html opened from a disk says to serve it or to open the single file",
+       async () => {
+    const page = await chromium.browser.newPage();
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(String(e)));
+    await page.goto(pathToFileURL(join(pageFolder, "index.html")).href);
+    const line = await page.waitForSelector("#served-only");
+    const text = await line.evaluate((e) => e.textContent);
+    assert.match(text, /web server/);
+    assert.match(text, /double-click Deterrence\.html/);
+    await page.evaluate(() => new Promise((done) => setTimeout(done, 500)));
+    assert.equal(await page.$$eval("#no-program, .vcl-form, dialog", (e) => e.length), 0);
+    assert.deepEqual(errors, []);
+    // Its link opens the single file beside it, which runs.
+    await Promise.all([page.waitForNavigation(), page.click("#served-only a")]);
+    assert.equal(page.url(), pathToFileURL(join(pageFolder, "Deterrence.html")).href);
+    await page.waitForSelector(".vcl-form:not([hidden])");
+    await page.close();
+  });
+});
+
+describe("a slow network", () => {
+  test("a revisit comes from the kept files while the server holds every answer; an update " +
+       "reaches the visit after the one that fetched it", async () => {
+    // A copy of the folder, to publish an update in; a server that answers only when let go.
+    const folder = mkdtempSync(join(tmpdir(), "deterrence-slow-"));
+    cpSync(pageFolder, folder, { recursive: true });
+    let holding = false;
+    const held = [];
+    const own = await serve(folder, {
+      before: (request) => holding && new Promise((go) => held.push({ url: request.url, go })),
+    });
+    const letGo = () => { holding = false; held.splice(0).forEach((h) => h.go()); };
+    const context = await chromium.browser.createBrowserContext();
+    try {
+      const page = await open(context, own.url);
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.reload();
+      await page.waitForFunction(() => navigator.serviceWorker.controller);
+      const marker = () => page.$eval("html", (e) => e.dataset.published ?? null);
+      assert.equal(await marker(), null);
+
+      const index = join(folder, "index.html");
+      writeFileSync(index, readFileSync(index, "utf8").replace("<html ", '<html data-published="2" '));
+      holding = true;
+      await page.reload();
+      await page.waitForFunction(() => document.querySelector(".vcl-form:not([hidden])"));
+      await page.click("#ButtonReset");
+      await page.click("#ButtonRun");
+      assert.deepEqual(await boardOnScreen(page), await decodePng(page, workedBoard));
+      assert.equal(await marker(), null, "the visit that fetches the update shows the kept page");
+      assert.ok(held.some((h) => h.url === "/index.html"), JSON.stringify(held.map((h) => h.url)));
+      assert.deepEqual(page.errors, []);
+
+      letGo();
+      await page.waitForFunction(async () => {
+        const kept = await caches.match("index.html");
+        return kept && (await kept.text()).includes('data-published="2"');
+      });
+      await page.reload();
+      await page.waitForFunction(() => document.querySelector(".vcl-form:not([hidden])"));
+      assert.equal(await marker(), "2", "the next visit shows the update");
+      await page.close();
+    } finally {
+      letGo();
+      await context.close();
+      await own.close();
+      rmSync(folder, { recursive: true, force: true });
+    }
   });
 });
 

@@ -38,6 +38,15 @@ trap 'rm -rf "$scratch"' EXIT
 dpkg-deb -x "$deb" "$scratch"
 binary=$scratch/usr/bin/Deterrence
 
+echo "== licence"
+# The program's licence, by its SPDX name, in Debian's copyright file and the AppStream entry.
+copyright=$scratch/usr/share/doc/deterrence/copyright
+grep -qx 'License: Apache-2.0' "$copyright" || fail "the copyright file names no Apache-2.0 licence"
+grep -q '/usr/share/common-licenses/Apache-2.0' "$copyright" ||
+  fail "the copyright file does not point at the licence's text"
+grep -q '<project_license>Apache-2.0</project_license>' "$scratch"/usr/share/metainfo/*.metainfo.xml ||
+  fail "the AppStream entry's project_license is not Apache-2.0"
+
 echo "== desktop-file-validate, appstreamcli"
 desktop=$(desktop-file-validate "$scratch"/usr/share/applications/*.desktop 2>&1)
 [ -z "$desktop" ] || fail "desktop-file-validate: $desktop"

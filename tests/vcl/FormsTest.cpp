@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "TestForm.h"
 #include "vcl/ComCtrls.h"
@@ -142,6 +143,32 @@ TEST_F(FormFixture, ShowExceptionAddsAFullStopOnlyAfterCharactersAboveIt) {
     Application->ShowException(&e);
     ASSERT_EQ(Headless().MessageBoxes.size(), 1u);
     EXPECT_EQ(Headless().MessageBoxes[0].Text, c.shown) << c.message;
+  }
+}
+
+// A NUL in the message would end it where a toolkit takes a C string; the box shows U+2400
+// in its place and everything after it, and the plain text keeps the NUL.
+TEST(BoxMessage, ShowsEachNulAsTheSymbolForNullAndKeepsTheRest) {
+  using namespace std::string_literals;
+  struct Case {
+    String message;
+    String shown;
+  };
+  const String nul = "\xE2\x90\x80";
+  const String in = "\xE2\x81\xA8", out = "\xE2\x81\xA9";  // the quoted text's isolates
+  const Case cases[] = {
+      {"'1\0"
+       "2' is not a valid integer value."s,
+       "'" + in + "1" + nul + "2" + out + "' is not a valid integer value."},
+      {"'\0\0' is not a valid integer value."s,
+       "'" + in + nul + nul + out + "' is not a valid integer value."},
+      {"\0"s, nul},
+      {"a\0b\0"s, "a" + nul + "b" + nul},
+  };
+  for (const Case& c : cases) {
+    const TBoxMessage box = BoxMessageFor(c.message);
+    EXPECT_EQ(box.Shown, c.shown);
+    EXPECT_EQ(box.Plain, c.message);
   }
 }
 

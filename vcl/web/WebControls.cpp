@@ -104,8 +104,11 @@ EM_JS(void, WebPlace, (int element, int left, int top, int width, int height, in
   }
 });
 
-EM_JS(void, WebSetText, (int object, const char* name, const char* value), {
-  var o = Module["vclPage"].get(object), key = UTF8ToString(name), text = UTF8ToString(value);
+// The text is read by its length: a NUL in it (typed into an edit) is a character like any
+// other, not its end.
+EM_JS(void, WebSetText, (int object, const char* name, const char* value, int length), {
+  var o = Module["vclPage"].get(object), key = UTF8ToString(name);
+  var text = new TextDecoder().decode(HEAPU8.subarray(value, value + length));
   if (o[key] !== text) o[key] = text;
 });
 
@@ -221,7 +224,7 @@ std::string CssColor(TColor color) {
 }
 
 void SetProperty(JsObject object, const char* name, const std::string& value) {
-  WebSetText(object, name, value.c_str());
+  WebSetText(object, name, value.data(), static_cast<int>(value.size()));
 }
 
 void SetProperty(JsObject object, const char* name, double value) {

@@ -459,6 +459,57 @@ TEST_F(Conformance, ErrorBoxShowsARightToLeftOverrideInsideTheQuotesOnly) {
   EXPECT_NE(seen.Text, message);
 }
 
+// A NUL would end the message where a toolkit takes it as a C string: the box shows all of
+// it, the NUL as U+2400.
+TEST_F(Conformance, ErrorBoxShowsAMessageWithANulWhole) {
+  using namespace std::string_literals;
+  const String message =
+      "'1\0"
+      "2' is not a valid integer value."s;
+  ShownBox seen;
+  ws->OnNextErrorBox([&](const ShownBox& box) { seen = box; });
+  const Exception e(message);
+  Application->ShowException(&e);
+  EXPECT_EQ(seen.Text, BoxMessageFor(message).Shown);
+  EXPECT_NE(seen.Text.find("1\xE2\x90\x80"
+                           "2"),
+            String::npos);
+}
+
+// Whatever the user types (a NUL, control characters, characters outside the basic plane,
+// combining marks, invisible ones), the control gets the whole text the field shows and the
+// box quotes all of it. A toolkit may refuse to take a character from the keyboard at all,
+// as Qt and Windows do with control characters: the field then shows the text without it
+// (each text stays no integer all the same).
+TEST_F(Conformance, ErrorBoxQuotesTheWholeTypedTextWhateverItHolds) {
+  using namespace std::string_literals;
+  const String typed[] = {
+      "1\0"
+      "2x"s,
+      "x\0\0y\0"s,
+      "a\x01\x1F\x7F"
+      "b"s,
+      "\xC3\xA9\xF0\x9F\x98\x80"                // e-acute, a face (outside the basic plane)
+      "e\xCC\x81\xE2\x80\x8D"                   // e with a combining acute, zero-width joiner
+      "\xEF\xBB\xBF\xEE\x80\x80\xEF\xBF\xBD"s,  // BOM, private use, replacement character
+  };
+  form->Go->OnClick = [&](TObject*) { StrToInt(form->Field->Text()); };
+  for (const String& text : typed) {
+    ShownBox seen;
+    bool shown = false;
+    ws->OnNextErrorBox([&](const ShownBox& box) {
+      seen = box;
+      shown = true;
+    });
+    ws->Type(*form->Field, text);
+    const String held = ws->Text(*form->Field);
+    EXPECT_EQ(form->Field->Text(), held);
+    ws->Click(*form->Go);
+    ASSERT_TRUE(shown) << held;
+    EXPECT_EQ(seen.Text, BoxMessageFor("'" + held + "' is not a valid integer value.").Shown);
+  }
+}
+
 TEST_F(Conformance, ErrorBoxWithALongTextStaysOnTheScreenWithOkReachable) {
   if (!ws->HasScreen()) GTEST_SKIP() << "the " << ws->Name() << " widgetset has no screen";
   String quoted;

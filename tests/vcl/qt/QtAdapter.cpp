@@ -127,11 +127,20 @@ class QtAdapter : public WidgetSetAdapter {
     QTest::mouseClick(&W(control), Qt::LeftButton);
     ProcessEvents();
   }
+  // A character with no key of an ASCII keyboard (which QTest::keyClicks asks for) comes as
+  // a key event carrying it as text, as from an input method or a compose sequence.
   void Type(const TControl& edit, const String& text) override {
     auto& line = As<QLineEdit>(edit);
     line.setFocus();
     line.selectAll();
-    QTest::keyClicks(&line, QString::fromStdString(text));
+    for (char32_t c : QString::fromStdString(text).toUcs4()) {
+      const QString character = QString::fromUcs4(&c, 1);
+      if (c >= 0x20 && c < 0x7F) {
+        QTest::keyClicks(&line, character);
+      } else {
+        QTest::sendKeyEvent(QTest::Click, &line, Qt::Key_unknown, character, Qt::NoModifier);
+      }
+    }
   }
   void Paste(const TControl& edit, const String& clipboard) override {
     auto& line = As<QLineEdit>(edit);

@@ -142,8 +142,14 @@ async function act(page, request) {
     case "click":
       return (await byId(page, request.id)).click();
     case "type":
+      // A control character has no key that types it: it comes as text put in, as from an
+      // input method.
       await focusAndSelectAll(page, request.id);
-      return page.keyboard.type(request.text);
+      for (const c of request.text) {
+        if (/[\0-\x1F\x7F]/.test(c)) await page.keyboard.sendCharacter(c);
+        else await page.keyboard.type(c);
+      }
+      return;
     case "paste":
       await page.evaluate((text) => navigator.clipboard.writeText(text), request.text);
       await focusAndSelectAll(page, request.id);
