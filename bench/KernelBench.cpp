@@ -20,16 +20,7 @@ constexpr int kPeriods = 10;
 struct TKernelBatch {
   std::vector<TPopulation> Live;
   std::int64_t Checksum = 0;
-  void Reset(long round) {
-    Live.clear();
-    TRandomSource source{static_cast<std::uint64_t>(round) * 0x9E3779B97F4A7C15ull + 7};
-    for (int i = 0; i < kPopulations; ++i) {
-      TPopulation p;
-      ResetModel(p.Model, source, 5, 95);
-      p.Source = source;
-      Live.push_back(p);
-    }
-  }
+  void Reset(long round) { Live = FreshPopulations(round, kPopulations, 7); }
   template <class Period>
   void Play(Period period) {
     for (TPopulation& p : Live) {

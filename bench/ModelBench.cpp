@@ -21,15 +21,7 @@ constexpr int kBatch = kPopulations * kPeriods;
 
 // The populations of a round: successive Resets from a source that depends on the round.
 std::vector<TPopulation> PopulationsOfRound(long round) {
-  std::vector<TPopulation> populations;
-  TRandomSource source{static_cast<std::uint64_t>(round) * 0x9E3779B97F4A7C15ull + 1};
-  for (int i = 0; i < kPopulations; ++i) {
-    TPopulation p;
-    ResetModel(p.Model, source, 5, 95);
-    p.Source = source;
-    populations.push_back(p);
-  }
-  return populations;
+  return FreshPopulations(round, kPopulations, 1);
 }
 
 // How lively the periods are (violators per period, on average and at the least) over the

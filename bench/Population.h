@@ -1,8 +1,7 @@
 // Populations and floors shared by the benchmarks.
 #pragma once
-#include <benchmark/benchmark.h>
-
 #include <cstdint>
+#include <vector>
 
 #include "model/ProbationModel.h"
 
@@ -11,6 +10,21 @@ struct TPopulation {
   TProbationModel Model{};
   TRandomSource Source = StartRandomSource();
 };
+
+// `count` populations freshly reset (5 ... 95) one after another from a source that depends
+// on the round and on `salt`: new ones every round, so that the branches of one round are not
+// those of the last, and the same ones for every side of a round.
+inline std::vector<TPopulation> FreshPopulations(long round, int count, std::uint64_t salt) {
+  std::vector<TPopulation> populations;
+  TRandomSource source{static_cast<std::uint64_t>(round) * 0x9E3779B97F4A7C15ull + salt};
+  for (int i = 0; i < count; ++i) {
+    TPopulation p;
+    ResetModel(p.Model, source, 5, 95);
+    p.Source = source;
+    populations.push_back(p);
+  }
+  return populations;
+}
 
 // The population after Reset and one period with the form's initial settings (5 ... 95;
 // 5 officers, 10, 5): about half of it violating and 5 officers, so all three statuses are
