@@ -6,13 +6,17 @@
 // Timed inside the page, the same way for both: from navigation start to the first frame
 // that shows the window with its font in. Between rounds, the worker's background refresh
 // (which the congested round starts) is let finish.
-// Prints the median of the per-round ratios with their quartiles, and the medians of the times.
-// Usage: bench/compare_revisit.mjs [--rounds N] [--delay MS] [--page FOLDER]
-// (after the web preset's build; FOLDER is the program's page, build-web/web by default)
+// Prints the median of the per-round ratios with their quartiles, and the medians of the times,
+// and appends them to bench/results.md.
+// Usage: bench/compare_revisit.mjs [--rounds N] [--delay MS] [--page FOLDER] [--stats COMMAND]
+// (after the web preset's build; FOLDER is the program's page, build-web/web by default;
+// COMMAND is bench's round_stats, from build-bench/ or build/ by default)
+import { execFileSync } from "node:child_process";
 import { cpus, loadavg } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { launch, serve } from "../tests/app/browser.mjs";
+import { roundStats } from "./round_stats.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..");
 const option = (name, fallback) => {
@@ -22,9 +26,8 @@ const option = (name, fallback) => {
 const rounds = Number(option("--rounds", 11)), delay = Number(option("--delay", 2000));
 const folder = option("--page", join(root, "build-web/web"));
 
-const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[(s.length - 1) >> 1]; };
-const quartiles = (xs) => { const s = [...xs].sort((a, b) => a - b);
-  return [s[Math.floor((s.length - 1) / 4)], s[Math.ceil(3 * (s.length - 1) / 4)]]; };
+// Every median and quartile comes from bench's one rule, the round_stats command.
+const { compare } = roundStats(option("--stats"));
 
 // The time of the first frame that shows the window, its font loaded.
 const harness = () => {
@@ -71,23 +74,26 @@ async function revisit(how) {
   return shown;
 }
 
-const ratios = [], times = { congested: [], offline: [] };
+const perRound = [];  // [congested, offline]
 for (let round = 0; round < rounds; ++round) {
   const order = round % 2 ? ["offline", "congested"] : ["congested", "offline"];
   const result = {};
   for (const how of order) result[how] = await revisit(how);
-  ratios.push(result.congested / result.offline);
-  for (const how of order) times[how].push(result[how]);
+  perRound.push([result.congested, result.offline]);
 }
 network = "fast";
 while (pending > 0) await new Promise((done) => setTimeout(done, 50));
 await chromium.close();
 await server.close();
 
-const [q1, q3] = quartiles(ratios);
-console.log(`machine: ${cpus().length} cores, load average ${loadavg().map((x) => x.toFixed(2)).join(" ")}; ` +
+// Printed, and appended to the results file (bench/record).
+const [congested, offline, ratio, q1, q3] = compare(perRound);
+const out = [];
+out.push(`machine: ${cpus().length} cores, load average ${loadavg().map((x) => x.toFixed(2)).join(" ")}; ` +
   `${rounds} rounds, ${delay} ms per answer on the congested network`);
-console.log("| figure | congested / offline (median) | quartiles | congested | offline |");
-console.log("|---|---|---|---|---|");
-console.log(`| revisit to the shown window | ${median(ratios).toFixed(3)} | ${q1.toFixed(3)} – ` +
-  `${q3.toFixed(3)} | ${median(times.congested).toFixed(1)} ms | ${median(times.offline).toFixed(1)} ms |`);
+out.push("| figure | congested / offline (median) | quartiles | congested | offline |");
+out.push("|---|---|---|---|---|");
+out.push(`| revisit to the shown window | ${ratio.toFixed(3)} | ${q1.toFixed(3)} – ` +
+  `${q3.toFixed(3)} | ${congested.toFixed(1)} ms | ${offline.toFixed(1)} ms |`);
+execFileSync(join(root, "bench/record"), ["bench/compare_revisit.mjs"],
+  { input: out.join("\n") + "\n", stdio: ["pipe", "inherit", "inherit"] });

@@ -14,12 +14,13 @@
 // (after the web preset's build; FOLDER is the program's page, build-web/web by default;
 // COMMAND is bench's round_stats, from build-bench/ or build/ by default)
 import { execFileSync } from "node:child_process";
-import { existsSync, readFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { gzipSync } from "node:zlib";
 import { cpus, loadavg } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { launch, serve } from "../tests/app/browser.mjs";
+import { roundStats } from "./round_stats.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..");
 const option = (name, fallback) => {
@@ -61,20 +62,7 @@ const harness = () => {
 };
 
 // Every median and quartile comes from bench's one rule, the round_stats command.
-const statsCommand = option("--stats", ["build-bench", "build"]
-  .map((b) => join(root, b, "bench/round_stats")).find((f) => existsSync(f)));
-if (!statsCommand || !existsSync(statsCommand)) {
-  throw new Error("bench's round_stats is missing: " +
-    "cmake --build --preset bench --target round_stats");
-}
-const stats = (lines, ...args) =>
-  execFileSync(statsCommand, args, { input: lines.join("\n") + "\n", encoding: "utf8" })
-    .trim().split(" ").map(Number);
-// The median of values.
-const median = (xs) => stats(xs.map(String), "--values")[0];
-// Rounds of [program, peer]: the median of each side, the median of the per-round ratios
-// program / peer, and their quartiles.
-const compare = (rounds) => stats(rounds.map(([program, peer]) => `${program} ${peer}`));
+const { median, compare } = roundStats(option("--stats"));
 
 // A new browser context makes headless chromium start the renderers of its own pages (the
 // omnibox popup's), which take the processor for about a second here. A user's browser has
