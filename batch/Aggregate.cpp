@@ -71,14 +71,7 @@ void TAggregator::Flush(std::string& out) {
     const bool last = p + 1 == periods_.size();
     const bool drawThis = periods_[p] > 0 && (drawn++ % seriesStride_ == 0 || last);
     if (rows_) {
-      AppendInt(out, static_cast<std::int64_t>(config_));
-      for (std::int64_t v : {c.Min, c.Max, c.Officers, c.CaughtChange, c.NotCaughtChange}) {
-        out += ',';
-        AppendInt(out, v);
-      }
-      out += ',';
-      AppendInt(out, static_cast<std::int64_t>(count_));
-      out += ',';
+      AppendRowLead(out, config_, c, count_);
       AppendInt(out, periods_[p]);
       for (int q = 0; q < kQuantities; ++q) {
         out += ',';

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "PeriodStats.h"
+#include "Sweep.h"
 
 inline void AppendInt(std::string& out, std::int64_t value) {
   char buffer[24];
@@ -25,6 +26,21 @@ inline void AppendCentis(std::string& out, std::int64_t centis) {
   out += '.';
   out += static_cast<char>('0' + magnitude % 100 / 10);
   out += static_cast<char>('0' + magnitude % 10);
+}
+
+// The leading columns of a row: `number` (a run or a configuration), the configuration's
+// settings, then `count` (the run's repeat or the configuration's repeats), each followed by
+// a comma.
+inline void AppendRowLead(std::string& out, std::uint64_t number, const TConfig& c,
+                          std::uint64_t count) {
+  AppendInt(out, static_cast<std::int64_t>(number));
+  for (std::int64_t v : {c.Min, c.Max, c.Officers, c.CaughtChange, c.NotCaughtChange}) {
+    out += ',';
+    AppendInt(out, v);
+  }
+  out += ',';
+  AppendInt(out, static_cast<std::int64_t>(count));
+  out += ',';
 }
 
 // Four decimals, rounded to nearest; never "-0.0000".

@@ -205,15 +205,7 @@ class TSweepRun {
       const std::uint64_t run = RunOf(c, i);
       const TConfig config = sweep_.ConfigAt(run / sweep_.Repeats());
       prefix.clear();
-      AppendInt(prefix, static_cast<std::int64_t>(run));
-      for (std::int64_t v :
-           {config.Min, config.Max, config.Officers, config.CaughtChange, config.NotCaughtChange}) {
-        prefix += ',';
-        AppendInt(prefix, v);
-      }
-      prefix += ',';
-      AppendInt(prefix, static_cast<std::int64_t>(run % sweep_.Repeats()));
-      prefix += ',';
+      AppendRowLead(prefix, run, config, run % sweep_.Repeats());
       TRunOutcome outcome;
       PlayRun(
           config, sweep_.SourceOfRun(run), o_.Periods,

@@ -121,15 +121,7 @@ std::vector<TConfigOutcome> TOutcomeAggregator::TakeFinished() {
 void TOutcomeAggregator::Flush(std::string& out) {
   current_.Settings = sweep_.ConfigAt(current_.Config);
   if (rows_) {
-    const TConfig& c = current_.Settings;
-    AppendInt(out, static_cast<std::int64_t>(current_.Config));
-    for (std::int64_t v : {c.Min, c.Max, c.Officers, c.CaughtChange, c.NotCaughtChange}) {
-      out += ',';
-      AppendInt(out, v);
-    }
-    out += ',';
-    AppendInt(out, static_cast<std::int64_t>(current_.Repeats));
-    out += ',';
+    AppendRowLead(out, current_.Config, current_.Settings, current_.Repeats);
     AppendInt(out, periods_);
     for (int q = 0; q < (deterred_ ? 5 : 4); ++q) {
       out += ',';

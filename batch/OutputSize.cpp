@@ -19,20 +19,6 @@ std::uint64_t SaturatingProduct(std::uint64_t a, std::uint64_t b) {
   return a * b;
 }
 
-// The leading columns of a row: a number, the configuration's settings, then `count`.
-std::string Lead(std::uint64_t number, const TConfig& c, std::uint64_t count) {
-  std::string text;
-  AppendInt(text, static_cast<std::int64_t>(number));
-  for (std::int64_t v : {c.Min, c.Max, c.Officers, c.CaughtChange, c.NotCaughtChange}) {
-    text += ',';
-    AppendInt(text, v);
-  }
-  text += ',';
-  AppendInt(text, static_cast<std::int64_t>(count));
-  text += ',';
-  return text;
-}
-
 }  // namespace
 
 std::uint64_t EstimateCsvBytes(const TBatchOptions& o) {
@@ -51,7 +37,7 @@ std::uint64_t EstimateCsvBytes(const TBatchOptions& o) {
   std::string row;
   std::uint64_t rows = 0;
   if (o.Aggregate) {
-    row = Lead(config, sweep.ConfigAt(config), sweep.Repeats());
+    AppendRowLead(row, config, sweep.ConfigAt(config), sweep.Repeats());
     AppendInt(row, period);
     for (int q = 0; q < 10; ++q) {
       row += ',';
@@ -60,7 +46,8 @@ std::uint64_t EstimateCsvBytes(const TBatchOptions& o) {
     row += '\n';
     rows = shard.Units();
   } else {
-    const std::string lead = Lead(run, sweep.ConfigAt(config), run % sweep.Repeats());
+    std::string lead;
+    AppendRowLead(lead, run, sweep.ConfigAt(config), run % sweep.Repeats());
     if (o.Cells) {
       row = lead;
       AppendInt(row, period);
