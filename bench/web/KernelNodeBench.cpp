@@ -1,12 +1,14 @@
 // The browser build's period kernel (portable, WebAssembly SIMD) against the model's scalar
 // period, under node: ns per period per run, statistics included, in alternating rounds on
 // the same fresh populations. Google Benchmark is not built for WebAssembly, so the rounds
-// and their median are counted here. Run: node --no-experimental-fetch kernel_node_bench.js
-#include <algorithm>
+// are timed here; their figures come from bench's one rule (RoundStats.h).
+// Run: node --no-experimental-fetch kernel_node_bench.js
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "Population.h"
+#include "RoundStats.h"
 #include "batch/PeriodKernel.h"
 
 namespace {
@@ -15,56 +17,31 @@ constexpr int kPopulations = 32;
 constexpr int kPeriods = 10;
 constexpr int kRounds = 2001;
 
-struct TLive {
-  TProbationModel Model;
-  TRandomSource Source;
-};
-
-std::vector<TLive> Fresh(long round) {
-  std::vector<TLive> live;
-  TRandomSource source{static_cast<std::uint64_t>(round) * 0x9E3779B97F4A7C15ull + 7};
-  for (int i = 0; i < kPopulations; ++i) {
-    TLive p;
-    ResetModel(p.Model, source, 5, 95);
-    p.Source = source;
-    live.push_back(p);
-  }
-  return live;
-}
-
 // ns per period of playing every population kPeriods periods with `period`.
 template <class Period>
-double Time(std::vector<TLive> live, std::int64_t& checksum, Period period) {
+double Time(std::vector<TPopulation> live, std::int64_t& checksum, Period period) {
   const auto start = std::chrono::steady_clock::now();
-  for (TLive& p : live) {
+  for (TPopulation& p : live) {
     for (int i = 0; i < kPeriods; ++i) checksum += period(p).ProbSum;
   }
   const auto stop = std::chrono::steady_clock::now();
   return std::chrono::duration<double, std::nano>(stop - start).count() / (kPopulations * kPeriods);
 }
 
-double Quantile(std::vector<double> v, double f) {
-  std::sort(v.begin(), v.end());
-  const double at = f * static_cast<double>(v.size() - 1);
-  const auto below = static_cast<std::size_t>(at);
-  const std::size_t above = std::min(below + 1, v.size() - 1);
-  return v[below] + (at - static_cast<double>(below)) * (v[above] - v[below]);
-}
-
 }  // namespace
 
 int main() {
   const TPeriodKernel& kernel = BestKernel();
-  std::vector<double> subject, floor, ratios;
+  round_stats::TRounds rounds;
   std::int64_t kernelSum = 0, modelSum = 0;
   for (long round = 0; round < kRounds; ++round) {
-    const std::vector<TLive> live = Fresh(round);
+    const std::vector<TPopulation> live = FreshPopulations(round, kPopulations, 7);
     const auto withKernel = [&] {
       return Time(live, kernelSum,
-                  [&kernel](TLive& p) { return kernel.Period(p.Model, p.Source, 5, 10, 5); });
+                  [&kernel](TPopulation& p) { return kernel.Period(p.Model, p.Source, 5, 10, 5); });
     };
     const auto withModel = [&] {
-      return Time(live, modelSum, [](TLive& p) {
+      return Time(live, modelSum, [](TPopulation& p) {
         RunPeriod(p.Model, p.Source, 5, 10, 5);
         return MeasurePeriod(p.Model);
       });
@@ -77,20 +54,19 @@ int main() {
       m = withModel();
       k = withKernel();
     }
-    subject.push_back(k);
-    floor.push_back(m);
-    ratios.push_back(k / m);
+    rounds.Subject.push_back(k);
+    rounds.Floor.push_back(m);
   }
   if (kernelSum != modelSum) {
     std::fprintf(stderr, "kernel_node_bench: the kernel played other periods\n");
     return 1;
   }
-  const double ratio = Quantile(ratios, 0.5);
+  const round_stats::TComparison c = round_stats::Compare(rounds);
   std::printf(
       "| period kernel %s (WebAssembly SIMD, node) / RunPeriod and MeasurePeriod (ns per period "
       "per run, statistics included) (%.1fx as fast) | %.1f ns | %.1f ns | %.2fx (%.2f-%.2f) | "
       "- | - | %ld rounds |\n",
-      kernel.Name, 1 / ratio, Quantile(subject, 0.5), Quantile(floor, 0.5), ratio,
-      Quantile(ratios, 0.25), Quantile(ratios, 0.75), static_cast<long>(kRounds));
+      kernel.Name, 1 / c.Ratio.Median, c.SubjectMedian, c.FloorMedian, c.Ratio.Median, c.Ratio.Low,
+      c.Ratio.High, static_cast<long>(kRounds));
   return 0;
 }
