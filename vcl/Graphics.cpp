@@ -128,6 +128,7 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
     if (pen && left == b.Left) row[left] = penWord;  // each side, where it is on the surface
     if (pen && right == b.Right) row[right - 1] = penWord;
   }
+  if (OnShape) OnShape({TCanvasShape::Rectangle, X1, Y1, X2, Y2, pen_, brush_});
   if (OnChange) OnChange();
 }
 
@@ -166,5 +167,6 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
       outer = below;
     }
   }
+  if (OnShape) OnShape({TCanvasShape::Ellipse, X1, Y1, X2, Y2, pen_, brush_});
   if (OnChange) OnChange();
 }

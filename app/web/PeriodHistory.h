@@ -1,0 +1,36 @@
+// The periods played since the last Reset, as the classroom page shows them: one row per
+// period in deterrence-batch's per-run format, each with the settings it was played with,
+// and the chart deterrence-batch --plot draws of them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "batch/PeriodStats.h"
+#include "model/ProbationModel.h"
+
+// The header of deterrence-batch's per-run rows.
+extern const char* const PeriodRowHeader;
+
+class TPeriodHistory {
+ public:
+  // A new history: the next Reset's. The first history after start is run 0, the next 1, ...
+  void Reset();
+  // The period just played on model, with the settings it holds. Returns its row.
+  const std::string& Add(const TProbationModel& model);
+
+  std::int32_t Periods() const { return static_cast<std::int32_t>(stats_.size()); }
+  std::uint64_t Run() const { return run_; }
+  const std::vector<TPeriodStats>& Stats() const { return stats_; }
+  // The header and every row.
+  std::string Csv() const;
+  // The chart of violated and caught per period (no periods: an empty string).
+  std::string ChartSvg() const;
+
+ private:
+  std::uint64_t run_ = 0;
+  bool started_ = false;  // a Reset began this history (else it is the one before any)
+  std::vector<TPeriodStats> stats_;
+  std::string rows_, row_;
+  std::int32_t settings_[5] = {};  // the last period's min, max, officers and changes
+};
