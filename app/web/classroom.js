@@ -59,7 +59,7 @@
       facts.least + " %" : facts.least + "–" + facts.most + " %";
     byId("number-min").textContent = facts.min;
     byId("number-max").textContent = facts.max;
-    byId("link").value = link(facts);
+    byId("link").href = link(facts);
   }
   function announce(facts) {
     var text = (facts.period ? "Period " + facts.period : "Reset") + ": " + facts.description + ".";
@@ -115,18 +115,20 @@
     settingNames.forEach(function (n) { query.set(n[0], String(facts[n[1]])); });
     return location.origin + location.pathname + "?" + query.toString();
   }
+  // To the clipboard where the browser lets the page write there; else the link is shown
+  // whole and selected, to be copied by hand.
   function copyLink() {
-    var field = byId("link"), status = byId("link-status");
+    var anchor = byId("link"), status = byId("link-status"), text = anchor.href;
     var copied = function () { status.textContent = "Link copied"; };
-    var by = function () {
-      field.select();
-      status.textContent = document.execCommand && document.execCommand("copy") ?
-        "Link copied" : "Select the link and copy it";
+    var byHand = function () {
+      anchor.textContent = text;
+      getSelection().selectAllChildren(anchor);
+      status.textContent = "Copy the selected link";
     };
     if (navigator.clipboard && navigator.clipboard.writeText) {
-      navigator.clipboard.writeText(field.value).then(copied, by);
+      navigator.clipboard.writeText(text).then(copied, byHand);
     } else {
-      by();
+      byHand();
     }
   }
 
