@@ -40,9 +40,9 @@ void TPaintBox::Changed() {
 
 void TPaintBox::KeepShape(const TCanvasShape& shape) {
   if (!shapesComplete_) return;
-  // A rectangle drawn with a solid pen and brush covers every pixel of its box.
-  if (shape.Kind == TCanvasShape::Rectangle && shape.Pen.Style == psSolid &&
-      shape.Brush.Style == bsSolid) {
+  // A rectangle with a solid brush covers every pixel of its box (with the pen's outline, or
+  // with the brush alone where the pen is clear).
+  if (shape.Kind == TCanvasShape::Rectangle && shape.Brush.Style == bsSolid) {
     const int left = std::min(shape.X1, shape.X2), right = std::max(shape.X1, shape.X2);
     const int top = std::min(shape.Y1, shape.Y2), bottom = std::max(shape.Y1, shape.Y2);
     std::erase_if(shapes_, [&](const TCanvasShape& s) {

@@ -15,7 +15,7 @@ class TPaintBox : public TGraphicControl {
   const TPixelSurface& Surface() const { return surface_; }
   // The shapes that still show in the picture, in the order drawn, from which a peer can
   // draw it afresh at another scale over the parent's colour: a shape wholly inside a later
-  // opaque rectangle is dropped. Empty, and ShapesComplete() false, once the picture holds
+  // rectangle with a solid brush is dropped. Empty, and ShapesComplete() false, once the picture holds
   // more than MaxShapes of them (the picture alone then tells what it shows).
   const std::vector<TCanvasShape>& Shapes() const { return shapes_; }
   bool ShapesComplete() const { return shapesComplete_; }

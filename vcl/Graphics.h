@@ -96,3 +96,10 @@ class TCanvas {
   // Called with each shape drawn, before OnChange.
   std::function<void(const TCanvasShape&)> OnShape;
 };
+
+// Draws afresh, over the background, the shapes drawn on a picture of width x height, scaled
+// to the target's size: each corner on the nearest target pixel, each pen line as wide as a
+// picture pixel there (at least one), nothing smoothed. On a target of the picture's own
+// size it draws the very pixels the shapes drew.
+void DrawShapesScaled(const std::vector<TCanvasShape>& shapes, int width, int height,
+                      TColor background, TPixelSurface& target);

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,7 +43,49 @@ EM_JS(void, PageBoard, (const void* bytes, int width, int height), {
                               width, height);
   }
 });
+// The value of the page address's parameter (UTF-8, at most size bytes with the closing
+// NUL), given its length in bytes; -1 where the address has none.
+EM_JS(int, PageAddressSetting, (const char* name, char* buffer, int size), {
+  var value = new URLSearchParams(location.search).get(UTF8ToString(name));
+  if (value === null) return -1;
+  stringToUTF8(value, buffer, size);
+  return lengthBytesUTF8(value);
+});
 // clang-format on
+
+// The parameter's text, or nothing where the address has none.
+std::optional<std::string> AddressSetting(const char* name) {
+  std::string text(63, '\0');
+  const int size = PageAddressSetting(name, text.data(), static_cast<int>(text.size()) + 1);
+  if (size < 0) return std::nullopt;
+  if (static_cast<std::size_t>(size) > text.size()) {
+    text.resize(static_cast<std::size_t>(size));
+    PageAddressSetting(name, text.data(), size + 1);
+  }
+  text.resize(static_cast<std::size_t>(size));
+  return text;
+}
+
+// Settings from the page's address, as if the user had set them: a track bar takes a whole
+// number (kept in its range; anything else leaves it as it is), a field takes the text as
+// it is (a text that is no number gives the error box on Run, as when typed).
+void ApplyAddressSettings() {
+  const std::pair<const char*, TTrackBar*> bars[] = {{"min", Form1->TrackBarMinProb},
+                                                     {"max", Form1->TrackBarMaxProb}};
+  for (const auto& [name, bar] : bars) {
+    const std::optional<std::string> text = AddressSetting(name);
+    int value = 0;
+    if (!text || text->empty()) continue;
+    const char* end = text->data() + text->size();
+    if (std::from_chars(text->data(), end, value).ptr == end) bar->SetPosition(value);
+  }
+  const std::pair<const char*, TEdit*> fields[] = {{"officers", Form1->EditNumberOfOfficers},
+                                                   {"caught", Form1->EditCaughtProbChange},
+                                                   {"notcaught", Form1->EditNotCaughtProbChange}};
+  for (const auto& [name, edit] : fields) {
+    if (const std::optional<std::string> text = AddressSetting(name)) edit->Text = String(*text);
+  }
+}
 
 // "#rrggbb".
 std::string CssColor(TColor c) {
@@ -112,10 +155,11 @@ void SettingMoved(TObject*) { PageFacts(Facts().c_str()); }
 
 }  // namespace
 
-// The page is ready for the program's facts: the handlers are followed, and the first facts
-// sent. Called once the window is shown.
+// The page is ready for the program's facts: the settings in its address are applied, the
+// handlers followed, and the first facts sent. Called once the window is shown.
 extern "C" EMSCRIPTEN_KEEPALIVE void PageAttach() {
   if (!Form1) return;
+  ApplyAddressSettings();
   const TNotifyEvent run = Form1->ButtonRun->OnClick;
   Form1->ButtonRun->OnClick = [run](TObject* sender) {
     if (run) run(sender);
@@ -135,29 +179,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void PageAttach() {
     edit->OnChange = SettingMoved;
   }
   PageFacts(Facts(true).c_str());
-}
-
-// Settings from the page's address, as if the user had set them: a track bar takes a whole
-// number (kept in its range; anything else leaves it as it is), a field takes the text as
-// it is (a text that is no number gives the error box on Run, as when typed). A null text
-// is a setting not given.
-extern "C" EMSCRIPTEN_KEEPALIVE void PageApplySettings(const char* min, const char* max,
-                                                       const char* officers, const char* caught,
-                                                       const char* notCaught) {
-  if (!Form1) return;
-  const std::pair<const char*, TTrackBar*> bars[] = {{min, Form1->TrackBarMinProb},
-                                                     {max, Form1->TrackBarMaxProb}};
-  for (const auto& [text, bar] : bars) {
-    int value = 0;
-    const char* end = text ? text + std::strlen(text) : nullptr;
-    if (text && *text && std::from_chars(text, end, value).ptr == end) bar->SetPosition(value);
-  }
-  const std::pair<const char*, TEdit*> fields[] = {{officers, Form1->EditNumberOfOfficers},
-                                                   {caught, Form1->EditCaughtProbChange},
-                                                   {notCaught, Form1->EditNotCaughtProbChange}};
-  for (const auto& [text, edit] : fields) {
-    if (text) edit->Text = String(text);
-  }
 }
 
 // The history as deterrence-batch's CSV, to the page.

@@ -10,8 +10,7 @@ const char* const PeriodRowHeader =
     "mean_prob,min_prob,max_prob\n";
 
 void TPeriodHistory::Reset() {
-  if (started_ || !stats_.empty()) ++run_;
-  started_ = true;
+  if (!stats_.empty()) ++run_;
   stats_.clear();
   rows_.clear();
 }

@@ -14,7 +14,8 @@ extern const char* const PeriodRowHeader;
 
 class TPeriodHistory {
  public:
-  // A new history: the next Reset's. The first history after start is run 0, the next 1, ...
+  // A new history: the next Reset's. Histories with periods are numbered as runs from 0 (the
+  // periods played before the first Reset, if any, are the first).
   void Reset();
   // The period just played on model, with the settings it holds. Returns its row.
   const std::string& Add(const TProbationModel& model);
@@ -29,7 +30,6 @@ class TPeriodHistory {
 
  private:
   std::uint64_t run_ = 0;
-  bool started_ = false;  // a Reset began this history (else it is the one before any)
   std::vector<TPeriodStats> stats_;
   std::string rows_, row_;
   std::int32_t settings_[5] = {};  // the last period's min, max, officers and changes

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "TestForm.h"
@@ -100,6 +102,52 @@ TEST_F(PaintBoxShapes, TheKeptShapesDrawTheKeptPicture) {
     EXPECT_TRUE(form->Box->ShapesComplete());
     EXPECT_EQ(form->Box->Shapes().size(), d.shapesKept);
     ExpectSamePixels(Redrawn(*form->Box), form->Box->Surface());
+  }
+}
+
+// Drawn afresh at the picture's own size, the shapes give the kept picture; at twice the
+// size, rectangles give the picture with each pixel doubled; larger, every colour of the
+// picture and no other.
+TEST_F(PaintBoxShapes, DrawnAfreshAtAScaleTheyGiveThePictureWithoutNewColours) {
+  TCanvas& c = canvas();
+  c.Brush->Color = RGB(200, 0, 0);
+  c.Rectangle(0, 0, 10, 10);
+  c.Brush->Color = RGB(55, 0, 0);
+  c.Rectangle(10, 0, 20, 10);
+  c.Pen->Style = psClear;
+  c.Brush->Color = RGB(0, 90, 0);
+  c.Rectangle(20, 10, 30, 20);
+  c.Pen->Style = psSolid;
+  const TPaintBox& box = *form->Box;
+  const TPixelSurface& kept = box.Surface();
+
+  TPixelSurface same(30, 20, clRed);
+  DrawShapesScaled(box.Shapes(), 30, 20, clBtnFace, same);
+  ExpectSamePixels(same, kept);
+
+  TPixelSurface doubled(60, 40, clRed);
+  DrawShapesScaled(box.Shapes(), 30, 20, clBtnFace, doubled);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 60; ++x) {
+      ASSERT_EQ(doubled.Pixel(x, y), kept.Pixel(x / 2, y / 2)) << x << ", " << y;
+    }
+  }
+
+  c.Brush->Color = clWhite;
+  c.Ellipse(1, 1, 9, 9);
+  c.Brush->Color = clBlack;
+  c.Ellipse(11, 1, 19, 9);
+  for (const auto& [width, height] : {std::pair{45, 30}, {52, 35}, {71, 47}, {30, 20}}) {
+    TPixelSurface scaled(width, height, clRed);
+    DrawShapesScaled(box.Shapes(), 30, 20, clBtnFace, scaled);
+    std::set<TColor> colours, used;
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 0; x < 30; ++x) used.insert(kept.Pixel(x, y));
+    }
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) colours.insert(scaled.Pixel(x, y));
+    }
+    EXPECT_EQ(colours, used) << width << " x " << height;
   }
 }
 

@@ -14,8 +14,9 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <cmath>
 #include <memory>
-#include <vector>
+#include <optional>
 
 #include "WebControls.h"
 #include "vcl/ExtCtrls.h"
@@ -23,97 +24,41 @@
 namespace {
 
 // clang-format off
-// Shows the picture on the canvas. Where asked to, or where the ratio is not the one last
-// fitted to, it first reads the canvas's place and the scale the page gives the window (a
-// transform of an ancestor): a layout, in a frame's callbacks, where the page is laid out
-// anyway, but not on every click. With `device` device pixels per picture pixel (the page's
-// scale times the screen's ratio):
-//   - a whole number, or no scale from the page: the picture's pixels (R, G, B, A bytes in
-//     the module's memory, copied out) on a canvas of the picture's size, each on as many
-//     whole device pixels as fit (the canvas shrunk by its transform to whole ones);
-//   - otherwise, where the shapes that make the picture are known (9 words each: kind,
-//     corners, pen style and colour, brush style and colour), the picture drawn afresh from
-//     them on a canvas of the device pixels the box covers, pen lines as wide as a picture
-//     pixel there, every edge on a whole device pixel.
-// Either way the canvas is moved by less than a device pixel onto a whole one.
-EM_JS(void, WebPutPicture, (int canvas, const void* bytes, int width, int height,
-                            const int* shapes, int shapeCount, int complete, int background,
-                            int refit), {
-  var e = Module["vclPage"].get(canvas);
-  var ratio = window.devicePixelRatio || 1;
-  var fit = refit || e.vclRatio !== ratio;
-  if (fit) {
+// Device pixels per picture pixel where the page scales the window (a transform of an
+// ancestor: the parent's drawn width over its laid-out width) by other than 1, else 0. Read
+// where asked to, or where the ratio is not the one last read: a layout, in a frame's
+// callbacks, where the page is laid out anyway, but not on every click.
+EM_JS(double, WebPageScale, (int canvas, int refit), {
+  var e = Module["vclPage"].get(canvas), ratio = window.devicePixelRatio || 1;
+  if (refit || e.vclZoomRatio !== ratio) {
     var p = e.parentElement;
     e.vclZoom = p && p.offsetWidth ?
       Math.round(p.getBoundingClientRect().width / p.offsetWidth * 1e4) / 1e4 : 1;
+    e.vclZoomRatio = ratio;
   }
-  var zoom = e.vclZoom || 1, device = zoom * ratio;
-  var afresh = zoom !== 1 && Math.abs(device - Math.round(device)) > 1e-3 && !!complete;
-  var w = afresh ? Math.round(width * device) : width;
-  var h = afresh ? Math.round(height * device) : height;
-  if (e.width !== w) e.width = w;
-  if (e.height !== h) e.height = h;
-  if (w && h && !afresh) {
-    var data = new Uint8ClampedArray(HEAPU8.subarray(bytes, bytes + width * height * 4));
-    e.getContext("2d").putImageData(new ImageData(data, width, height), 0, 0);
-  } else if (w && h) {
-    var c = e.getContext("2d"), kx = w / width, ky = h / height;
-    var line = Math.max(1, Math.round(device));
-    var css = function(color) {
-      return "rgb(" + (color & 255) + "," + (color >> 8 & 255) + "," + (color >> 16 & 255) + ")";
-    };
-    var oval = function(l, t, r, b, inset) {
-      var rx = (r - l) / 2 - inset, ry = (b - t) / 2 - inset;
-      if (rx <= 0 || ry <= 0) return false;
-      c.beginPath();
-      c.ellipse((l + r) / 2, (t + b) / 2, rx, ry, 0, 0, 2 * Math.PI);
-      return true;
-    };
-    c.fillStyle = css(background);
-    c.fillRect(0, 0, w, h);
-    for (var i = 0; i < shapeCount; ++i) {
-      var o = (shapes >> 2) + 9 * i;
-      var l = Math.round(Math.min(HEAP32[o + 1], HEAP32[o + 3]) * kx);
-      var r = Math.round(Math.max(HEAP32[o + 1], HEAP32[o + 3]) * kx);
-      var t = Math.round(Math.min(HEAP32[o + 2], HEAP32[o + 4]) * ky);
-      var b = Math.round(Math.max(HEAP32[o + 2], HEAP32[o + 4]) * ky);
-      var pen = HEAP32[o + 5] ? css(HEAP32[o + 6]) : null;
-      var brush = HEAP32[o + 7] ? css(HEAP32[o + 8]) : null;
-      if (r <= l || b <= t) continue;
-      if (HEAP32[o] === 0) {
-        if (pen && brush) {
-          c.fillStyle = pen;
-          c.fillRect(l, t, r - l, b - t);
-          c.fillStyle = brush;
-          c.fillRect(l + line, t + line, r - l - 2 * line, b - t - 2 * line);
-        } else if (brush) {
-          c.fillStyle = brush;
-          c.fillRect(l, t, r - l, b - t);
-        } else if (pen) {
-          c.strokeStyle = pen;
-          c.lineWidth = line;
-          c.strokeRect(l + line / 2, t + line / 2, r - l - line, b - t - line);
-        }
-      } else {
-        if (pen && oval(l, t, r, b, 0)) {
-          c.fillStyle = pen;
-          c.fill();
-        }
-        if (brush && oval(l, t, r, b, pen ? line : 0)) {
-          c.fillStyle = brush;
-          c.fill();
-        }
-        if (pen && !brush && oval(l, t, r, b, line)) {
-          c.globalCompositeOperation = "destination-out";
-          c.fill();
-          c.globalCompositeOperation = "source-over";
-        }
-      }
-    }
+  return e.vclZoom && e.vclZoom !== 1 ? e.vclZoom * ratio : 0;
+});
+
+// Puts the picture (R, G, B, A bytes in the module's memory, copied out) on the canvas: the
+// box's own picture of width x height, or one drawn afresh at the scale of the page, of more
+// pixels. Where asked to, or where the ratio is not the one last fitted to, fits the canvas
+// to whole device pixels (reading its place, as above): each picture pixel of the box's own
+// on as many whole device pixels as fit, one drawn afresh on one device pixel each.
+EM_JS(void, WebPutPicture, (int canvas, const void* bytes, int shownWidth, int shownHeight,
+                            int width, int height, int refit), {
+  var e = Module["vclPage"].get(canvas);
+  if (e.width !== shownWidth) e.width = shownWidth;
+  if (e.height !== shownHeight) e.height = shownHeight;
+  if (shownWidth && shownHeight) {
+    var data = new Uint8ClampedArray(HEAPU8.subarray(bytes, bytes + shownWidth * shownHeight * 4));
+    e.getContext("2d").putImageData(new ImageData(data, shownWidth, shownHeight), 0, 0);
   }
-  if (!fit) return;
+  var ratio = window.devicePixelRatio || 1;
+  if (!refit && e.vclRatio === ratio) return;
   e.vclRatio = ratio;
-  var scale = afresh ? w / (width * device) : Math.max(1, Math.floor(device)) / device;
+  var zoom = e.vclZoom || 1, device = zoom * ratio;
+  var scale = shownWidth !== width ? shownWidth / (width * device) :
+    Math.max(1, Math.floor(device)) / device;
   var shift = e.vclShift || [0, 0], box = e.getBoundingClientRect();
   // The place without the last shift, in device pixels, rid of the error of the page's
   // single-precision rectangles (which at a place halfway between two device pixels would
@@ -174,38 +119,42 @@ class PaintBoxPeer : public TWebPeer {
 
  private:
   // Copies the whole picture onto the canvas, converting the stored 0xFFRRGGBB words to the
-  // canvas's R, G, B, A bytes (one little-endian word each).
+  // canvas's R, G, B, A bytes (one little-endian word each). Where the page scales the
+  // window to no whole number of device pixels per picture pixel, the picture is drawn
+  // afresh from the box's shapes at that scale (where they are known).
   void Paint() {
     const TPixelSurface& s = box_.Surface();
-    const std::size_t count = static_cast<std::size_t>(s.Width()) * s.Height();
+    const TPixelSurface* shown = &s;
+    const double device = WebPageScale(Element(), refit_);
+    if (device > 0 && std::abs(device - std::round(device)) > 1e-3 && box_.ShapesComplete()) {
+      const int width = static_cast<int>(std::lround(s.Width() * device));
+      const int height = static_cast<int>(std::lround(s.Height() * device));
+      if (!scaled_ || scaled_->Width() != width || scaled_->Height() != height) {
+        scaled_.emplace(width, height, box_.BackgroundColor());
+      }
+      DrawShapesScaled(box_.Shapes(), s.Width(), s.Height(), box_.BackgroundColor(), *scaled_);
+      shown = &*scaled_;
+    }
+    const std::size_t count = static_cast<std::size_t>(shown->Width()) * shown->Height();
     if (count > capacity_) {
       rgba_.reset(new std::uint32_t[count]);  // (left unset: every word is written below)
       capacity_ = count;
     }
-    const std::uint32_t* pixel = s.Bits();
+    const std::uint32_t* pixel = shown->Bits();
     std::uint32_t* out = rgba_.get();
     for (std::size_t i = 0; i < count; ++i) {
       const std::uint32_t p = pixel[i];
       out[i] = 0xFF000000u | (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
     }
-    shapeWords_.clear();
-    for (const TCanvasShape& shape : box_.Shapes()) {
-      shapeWords_.insert(shapeWords_.end(),
-                         {shape.Kind == TCanvasShape::Rectangle ? 0 : 1, shape.X1, shape.Y1,
-                          shape.X2, shape.Y2, shape.Pen.Style == psSolid ? 1 : 0,
-                          static_cast<int>(shape.Pen.Color), shape.Brush.Style == bsSolid ? 1 : 0,
-                          static_cast<int>(shape.Brush.Color)});
-    }
-    WebPutPicture(Element(), out, s.Width(), s.Height(), shapeWords_.data(),
-                  static_cast<int>(box_.Shapes().size()), box_.ShapesComplete(),
-                  static_cast<int>(box_.BackgroundColor()), refit_);
+    WebPutPicture(Element(), out, shown->Width(), shown->Height(), s.Width(), s.Height(),
+                  refit_);
     refit_ = false;
   }
 
   TPaintBox& box_;
   std::unique_ptr<std::uint32_t[]> rgba_;
   std::size_t capacity_ = 0;
-  std::vector<int> shapeWords_;  // the box's shapes for the page, 9 words each
+  std::optional<TPixelSurface> scaled_;  // the picture drawn afresh at the page's scale
   bool refit_ = true;
 };
 
