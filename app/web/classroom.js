@@ -28,7 +28,12 @@
     var fitted = beside * 1.1 >= below ? beside : below;
     var next = fitted < 1 ? Math.max(fitted, 0.2) : fitted < 1.25 ? 1 : fitted;
     next = Math.floor(next * 1000) / 1000;
-    room.classList.toggle("numbers-beside", beside * 1.1 >= below);
+    var besideMode = beside * 1.1 >= below;
+    room.classList.toggle("numbers-beside", besideMode);
+    // Beside a large window, the numbers grow with it into the room left over.
+    var wide = besideMode ? Math.max(column,
+      Math.min(column * Math.max(next, 1), viewWidth - width * next - 3 * gap)) : column;
+    byId("numbers").style.setProperty("--numbers-scale", String(wide / column));
     frame.style.width = width * next + "px";
     frame.style.height = height * next + "px";
     byId("vcl-forms").style.transform = next === 1 ? "" : "scale(" + next + ")";
