@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <system_error>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "PeriodStats.h"
 
@@ -21,7 +21,8 @@ inline void AppendInt(std::string& out, std::int64_t value) {
 // text comes from snprintf, exact as well, in the C locale that nothing changes there.
 inline std::to_chars_result FixedChars(char* first, char* last, double value, int decimals) {
 #ifdef __EMSCRIPTEN__
-  const int n = std::snprintf(first, static_cast<std::size_t>(last - first), "%.*f", decimals, value);
+  const int n =
+      std::snprintf(first, static_cast<std::size_t>(last - first), "%.*f", decimals, value);
   if (n < 0 || n >= last - first) return {last, std::errc::value_too_large};
   return {first + n, std::errc{}};
 #else

@@ -15,8 +15,8 @@ class TPaintBox : public TGraphicControl {
   const TPixelSurface& Surface() const { return surface_; }
   // The shapes that still show in the picture, in the order drawn, from which a peer can
   // draw it afresh at another scale over the parent's colour: a shape wholly inside a later
-  // rectangle with a solid brush is dropped. Empty, and ShapesComplete() false, once the picture holds
-  // more than MaxShapes of them (the picture alone then tells what it shows).
+  // rectangle with a solid brush is dropped. Empty, and ShapesComplete() false, once the picture
+  // holds more than MaxShapes of them (the picture alone then tells what it shows).
   const std::vector<TCanvasShape>& Shapes() const { return shapes_; }
   bool ShapesComplete() const { return shapesComplete_; }
   static constexpr std::size_t MaxShapes = 4096;

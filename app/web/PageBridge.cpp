@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -120,8 +120,8 @@ std::string Facts(bool withShades = false) {
   const auto violated = std::count_if(status.begin(), status.end(),
                                       [](std::int32_t s) { return s != StatusCompliant; });
   const auto caught = std::count(status.begin(), status.end(), StatusCaught);
-  const auto [least, most] = std::minmax_element(ProbationModel.ViolationProb.begin(),
-                                                 ProbationModel.ViolationProb.end());
+  const auto [least, most] =
+      std::minmax_element(ProbationModel.ViolationProb.begin(), ProbationModel.ViolationProb.end());
   const auto field = [](const char* name, long long value) {
     return std::string("\"") + name + "\":" + std::to_string(value) + ",";
   };

@@ -33,8 +33,10 @@ TPixelSurface Redrawn(const TPaintBox& box) {
   for (const TCanvasShape& s : box.Shapes()) {
     *canvas.Pen = s.Pen;
     *canvas.Brush = s.Brush;
-    if (s.Kind == TCanvasShape::Rectangle) canvas.Rectangle(s.X1, s.Y1, s.X2, s.Y2);
-    else canvas.Ellipse(s.X1, s.Y1, s.X2, s.Y2);
+    if (s.Kind == TCanvasShape::Rectangle)
+      canvas.Rectangle(s.X1, s.Y1, s.X2, s.Y2);
+    else
+      canvas.Ellipse(s.X1, s.Y1, s.X2, s.Y2);
   }
   return fresh;
 }

@@ -13,8 +13,8 @@
 
 #include <emscripten.h>
 
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -146,8 +146,7 @@ class PaintBoxPeer : public TWebPeer {
       const std::uint32_t p = pixel[i];
       out[i] = 0xFF000000u | (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
     }
-    WebPutPicture(Element(), out, shown->Width(), shown->Height(), s.Width(), s.Height(),
-                  refit_);
+    WebPutPicture(Element(), out, shown->Width(), shown->Height(), s.Width(), s.Height(), refit_);
     refit_ = false;
   }
 
