@@ -2,10 +2,10 @@
 # chart, the settings from the address) and the page's script and style sheet beside
 # index.html. Included from app/CMakeLists.txt for the browser build.
 #
-# The history's rows and chart are deterrence-batch's own formatting and plot; the rest of
-# deterrence-batch (its threads) is not built for the browser.
-add_library(deterrence_page OBJECT web/PeriodHistory.cpp web/PageBridge.cpp
-            ${PROJECT_SOURCE_DIR}/batch/Plot.cpp)
+# The history's rows are deterrence-batch's own formatting (batch/CsvFormat.h); the rest of
+# deterrence-batch (its threads) is not built for the browser. The chart is drawn by the
+# page's script, after the window's frame.
+add_library(deterrence_page OBJECT web/PeriodHistory.cpp web/PageBridge.cpp)
 target_link_libraries(deterrence_page PUBLIC ui model)
 target_include_directories(deterrence_page PRIVATE ${PROJECT_SOURCE_DIR})
 deterrence_warnings(deterrence_page)

@@ -1,6 +1,6 @@
 // What the classroom page around the window reads from the program, and the settings it
 // gives it: after each Reset and Run, and each move of a setting, the page is told the facts
-// the board shows (the same as its description), the history's new row and its chart. The
+// the board shows (the same as its description); the history's rows are kept here. The
 // window itself is not changed: its handlers run as they are, and the page is told after
 // them (a click that fails tells nothing).
 #include <emscripten.h>
@@ -28,11 +28,8 @@ bool drawn = false;  // a Reset or a Run has painted the board
 EM_JS(void, PageFacts, (const char* json), {
   if (Module["classroom"]) Module["classroom"].facts(JSON.parse(UTF8ToString(json)));
 });
-EM_JS(void, PagePlayed, (const char* json, const char* row, const char* chart), {
-  if (Module["classroom"]) {
-    Module["classroom"].played(JSON.parse(UTF8ToString(json)), UTF8ToString(row),
-                               UTF8ToString(chart));
-  }
+EM_JS(void, PagePlayed, (const char* json, int period), {
+  if (Module["classroom"]) Module["classroom"].played(JSON.parse(UTF8ToString(json)), period);
 });
 EM_JS(void, PageText, (const char* kind, const char* text), {
   if (Module["classroom"]) Module["classroom"].text(UTF8ToString(kind), UTF8ToString(text));
@@ -131,6 +128,11 @@ std::string Facts(bool withShades = false) {
   json += field("period", history.Periods());
   json += field("violated", violated) + field("caught", caught);
   json += field("least", *least) + field("most", *most);
+  json += "\"played_with\":[" + std::to_string(ProbationModel.MinProb) + "," +
+          std::to_string(ProbationModel.MaxProb) + "," +
+          std::to_string(ProbationModel.NumberOfOfficers) + "," +
+          std::to_string(ProbationModel.CaughtProbChange) + "," +
+          std::to_string(ProbationModel.NotCaughtProbChange) + "],";
   json += field("min", Form1->TrackBarMinProb->Position());
   json += field("max", Form1->TrackBarMaxProb->Position());
   json += "\"officers\":" + Quoted(Form1->EditNumberOfOfficers->Text) + ",";
@@ -146,9 +148,10 @@ std::string Facts(bool withShades = false) {
   return json;
 }
 
-void Played(const std::string& row) {
+// A Reset (period 0) or a Run played.
+void Played() {
   drawn = true;
-  PagePlayed(Facts().c_str(), row.c_str(), history.ChartSvg().c_str());
+  PagePlayed(Facts().c_str(), history.Periods());
 }
 
 void SettingMoved(TObject*) { PageFacts(Facts().c_str()); }
@@ -163,13 +166,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void PageAttach() {
   const TNotifyEvent run = Form1->ButtonRun->OnClick;
   Form1->ButtonRun->OnClick = [run](TObject* sender) {
     if (run) run(sender);
-    Played(history.Add(ProbationModel));
+    history.Add(ProbationModel);
+    Played();
   };
   const TNotifyEvent reset = Form1->ButtonReset->OnClick;
   Form1->ButtonReset->OnClick = [reset](TObject* sender) {
     if (reset) reset(sender);
     history.Reset();
-    Played(std::string());
+    Played();
   };
   for (TTrackBar* bar : {Form1->TrackBarMinProb, Form1->TrackBarMaxProb}) {
     bar->OnChange = SettingMoved;

@@ -1,9 +1,8 @@
-// The history's rows are written by deterrence-batch's own formatting, and its chart by its
-// plot, so that the page and the console program agree to the byte.
+// The history's rows are written by deterrence-batch's own formatting, so that the page and
+// the console program agree to the byte.
 #include "PeriodHistory.h"
 
 #include "batch/CsvFormat.h"
-#include "batch/Plot.h"
 
 const char* const PeriodRowHeader =
     "run,min,max,officers,caught_change,not_caught_change,repeat,period,violated,caught,"
@@ -23,7 +22,6 @@ const std::string& TPeriodHistory::Add(const TProbationModel& model) {
   std::string prefix;
   AppendInt(prefix, static_cast<std::int64_t>(run_));
   for (int k = 0; k < 5; ++k) {
-    settings_[k] = settings[k];
     prefix += ',';
     AppendInt(prefix, settings[k]);
   }
@@ -35,17 +33,3 @@ const std::string& TPeriodHistory::Add(const TProbationModel& model) {
 }
 
 std::string TPeriodHistory::Csv() const { return PeriodRowHeader + rows_; }
-
-std::string TPeriodHistory::ChartSvg() const {
-  if (stats_.empty()) return std::string();
-  TConfigSeries series;
-  series.Settings = {settings_[0], settings_[1], settings_[2], settings_[3], settings_[4]};
-  series.Repeats = 1;
-  for (const TPeriodStats& s : stats_) {
-    series.ViolatedMean.push_back(s.Violated);
-    series.CaughtMean.push_back(s.Caught);
-  }
-  series.ViolatedSd.assign(stats_.size(), 0.0);
-  series.CaughtSd.assign(stats_.size(), 0.0);
-  return PlotSvg({series}, Periods());
-}

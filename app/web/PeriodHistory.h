@@ -1,6 +1,5 @@
-// The periods played since the last Reset, as the classroom page shows them: one row per
-// period in deterrence-batch's per-run format, each with the settings it was played with,
-// and the chart deterrence-batch --plot draws of them.
+// The periods played since the last Reset, as the classroom page keeps them: one row per
+// period in deterrence-batch's per-run format, each with the settings it was played with.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -25,12 +24,9 @@ class TPeriodHistory {
   const std::vector<TPeriodStats>& Stats() const { return stats_; }
   // The header and every row.
   std::string Csv() const;
-  // The chart of violated and caught per period (no periods: an empty string).
-  std::string ChartSvg() const;
 
  private:
   std::uint64_t run_ = 0;
   std::vector<TPeriodStats> stats_;
   std::string rows_, row_;
-  std::int32_t settings_[5] = {};  // the last period's min, max, officers and changes
 };

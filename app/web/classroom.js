@@ -74,12 +74,12 @@
   }
 
   // ---- The history ----
-  var rows = 0;
-  function showPeriod(facts, row, chart) {
+  var history = { violated: [], caught: [], settings: null };
+  function showPeriod(facts, period) {
     var body = byId("history-rows");
-    if (!row) {  // a Reset: a new history
+    if (!period) {  // a Reset: a new history
       body.textContent = "";
-      rows = 0;
+      history = { violated: [], caught: [], settings: null };
     } else {
       var tr = document.createElement("tr");
       [facts.period, facts.violated, facts.caught].forEach(function (value, i) {
@@ -89,10 +89,103 @@
         tr.append(cell);
       });
       body.append(tr);
-      ++rows;
+      history.violated.push(facts.violated);
+      history.caught.push(facts.caught);
+      history.settings = facts.played_with;
     }
-    byId("chart").innerHTML = chart;
+    byId("chart").innerHTML = history.violated.length ?
+      plot(history.violated, history.caught, history.settings) : "";
   }
+
+  // deterrence-batch --plot's chart (batch/Plot.cpp) of the one run since the last Reset:
+  // its size, colours, axes, labels and legend, the curves without a band (one run).
+  var plot = (function () {
+    var height = 720, top = 100, bottom = 600, left = [110, 660], panelWidth = 390;
+    var legendLeft = 1085, charWidth = 11.5, colour = "#0072B2";
+    var num = function (v) {
+      var t = v.toFixed(1);
+      if (t.slice(-2) === ".0") t = t.slice(0, -2);
+      return t === "-0" ? "0" : t;
+    };
+    var niceStep = function (span, most) {
+      var raw = Math.max(span / most, 1e-9), power = Math.pow(10, Math.floor(Math.log10(raw)));
+      var steps = [1, 2, 5, 10];
+      for (var i = 0; i < steps.length; ++i) if (steps[i] * power >= raw) return steps[i] * power;
+      return 10 * power;
+    };
+    // The legend in lines of about 28 characters, broken after a setting's comma.
+    var legendLines = function (label) {
+      var lines = [""];
+      label.split(", ").forEach(function (part, i, all) {
+        part += i + 1 < all.length ? ", " : "";
+        if (lines[lines.length - 1] && lines[lines.length - 1].length + part.length > 30) lines.push("");
+        lines[lines.length - 1] += part;
+      });
+      return lines.map(function (line) { return line.replace(/, $/, ","); });
+    };
+    return function (violated, caught, settings) {
+      var periods = violated.length, most = 1;
+      violated.concat(caught).forEach(function (v) { most = Math.max(most, v); });
+      var yStep = niceStep(most, 6), yMax = Math.ceil(most / yStep - 1e-9) * yStep;
+      var xStep = Math.max(1, niceStep(Math.max(periods - 1, 1), 8));
+      var x = function (panel, p) {
+        return periods <= 1 ? left[panel] + panelWidth / 2 :
+          left[panel] + (p - 1) / (periods - 1) * panelWidth;
+      };
+      var y = function (v) { return bottom - Math.min(Math.max(v, 0), yMax) / yMax * (bottom - top); };
+      var names = ["min", "max", "officers", "caught change", "not caught change"];
+      var label = names.map(function (n, k) { return n + " " + settings[k]; }).join(", ");
+      var lines = legendLines(label), longest = 10;
+      lines.forEach(function (line) { longest = Math.max(longest, line.length); });
+      var width = Math.max(1280, legendLeft + 56 + charWidth * longest + 20);
+      var svg = '<svg xmlns="http://www.w3.org/2000/svg" width="' + num(width) + '" height="' +
+        height + '" viewBox="0 0 ' + num(width) + " " + height +
+        '" font-family="DejaVu Sans, Verdana, Arial, sans-serif" fill="#222222">' +
+        '<rect width="100%" height="100%" fill="#ffffff"/>' +
+        "<title>Deterrence: violators and caught per period</title>" +
+        '<text x="' + num(width / 2) + '" y="36" text-anchor="middle" font-size="22">' +
+        "Violators and caught per period: mean (one run each)</text>";
+      ["Violated", "Caught"].forEach(function (title, panel) {
+        var l = left[panel], r = l + panelWidth;
+        svg += '<g class="axes"><text x="' + num(l + panelWidth / 2) + '" y="' + num(top - 22) +
+          '" text-anchor="middle" font-size="24" font-weight="bold">' + title + "</text>";
+        for (var v = 0; v <= yMax + 1e-9; v += yStep) {
+          svg += '<line x1="' + num(l) + '" x2="' + num(r) + '" y1="' + num(y(v)) + '" y2="' +
+            num(y(v)) + '" stroke="#dddddd"/><text class="ytick" x="' + num(l - 10) + '" y="' +
+            num(y(v)) + '" dy="0.35em" text-anchor="end" font-size="20">' + num(v) + "</text>";
+        }
+        for (var p = 1; p <= periods; p = p === 1 && xStep > 1 ? xStep : p + xStep) {
+          svg += '<line x1="' + num(x(panel, p)) + '" x2="' + num(x(panel, p)) + '" y1="' + bottom +
+            '" y2="' + (bottom + 8) + '" stroke="#333333" stroke-width="2"/><text class="xtick" x="' +
+            num(x(panel, p)) + '" y="' + (bottom + 32) + '" text-anchor="middle" font-size="20">' +
+            num(p) + "</text>";
+        }
+        svg += '<path d="M' + l + " " + top + "V" + bottom + "H" + r +
+          '" fill="none" stroke="#333333" stroke-width="2"/><text x="' + num(l + panelWidth / 2) +
+          '" y="' + (bottom + 70) + '" text-anchor="middle" font-size="22">Period</text>' +
+          '<text transform="translate(' + (l - 62) + " " + (top + bottom) / 2 +
+          ') rotate(-90)" text-anchor="middle" font-size="22">Probationers (of 100)</text></g>';
+      });
+      svg += '<g class="series" data-config="0" data-label="' + label + '">';
+      [["violated", violated], ["caught", caught]].forEach(function (curve, panel) {
+        var d = curve[1].map(function (v, i) { return num(x(panel, i + 1)) + " " + num(y(v)); });
+        svg += '<g class="' + curve[0] + '"><path class="mean" d="M' + d.join("L") +
+          '" fill="none" stroke="' + colour + '" stroke-width="3.5" stroke-linejoin="round"/>';
+        if (periods === 1) {
+          svg += '<circle cx="' + num(x(panel, 1)) + '" cy="' + num(y(curve[1][0])) + '" r="6" fill="' +
+            colour + '"/>';
+        }
+        svg += "</g>";
+      });
+      svg += '<g class="legend"><line x1="' + legendLeft + '" x2="' + (legendLeft + 36) + '" y1="' +
+        (top + 10) + '" y2="' + (top + 10) + '" stroke="' + colour + '" stroke-width="5"/><text y="' +
+        (top + 10) + '" font-size="20">' + lines.map(function (line, i) {
+          return '<tspan x="' + (legendLeft + 46) + '" dy="' + (i ? "1.2em" : "0.35em") + '">' +
+            line + "</tspan>";
+        }).join("") + "</text></g></g></svg>";
+      return svg;
+    };
+  })();
 
   // ---- Downloads ----
   function save(blob, name) {
@@ -175,17 +268,31 @@
 
   // ---- What the program tells the page ----
   var pendingPng = null;
+  // The first facts come while the window is about to show its first frame: the key and the
+  // numbers are drawn after it, so that the page's additions never delay the window.
+  var ready = false, waiting = null;
+  function afterFirstFrame(facts) {
+    if (ready) return showFacts(facts);
+    if (!waiting) {
+      requestAnimationFrame(function () {
+        setTimeout(function () {
+          drawKey();
+          if (!ready) showFacts(waiting);  // (unless a click has shown newer ones)
+          ready = true;
+        }, 0);
+      });
+    }
+    waiting = facts;
+  }
   Module.classroom = {
     facts: function (facts) {
-      if (facts.shades) {
-        shades = facts.shades;
-        drawKey();
-      }
-      showFacts(facts);
+      if (facts.shades) shades = facts.shades;
+      afterFirstFrame(facts);
     },
-    played: function (facts, row, chart) {
+    played: function (facts, period) {
+      ready = true;
       showFacts(facts);
-      showPeriod(facts, row, chart);
+      showPeriod(facts, period);
       announce(facts);
     },
     text: function (kind, text) {

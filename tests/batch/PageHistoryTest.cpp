@@ -1,6 +1,6 @@
-// The classroom page's history: after Reset and Runs through the window, its rows and its
-// chart are deterrence-batch's for the same settings, byte for byte; each row keeps the
-// settings its period was played with; Reset starts the next run.
+// The classroom page's history: after Reset and Runs through the window, its rows are
+// deterrence-batch's for the same settings, byte for byte; each row keeps the settings its
+// period was played with; Reset starts the next run.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,14 +9,13 @@
 
 #include "BatchFixture.h"
 #include "app/web/PeriodHistory.h"
-#include "batch/Plot.h"
 #include "tests/ui/ProgramFixture.h"
 
 namespace {
 
 using PageHistory = ProgramFixture;
 
-TEST_F(PageHistory, ResetAndRunsGiveTheRowsAndTheChartOfDeterrenceBatch) {
+TEST_F(PageHistory, ResetAndRunsGiveTheRowsOfDeterrenceBatch) {
   TPeriodHistory history;
   Click(Form1->ButtonReset);
   history.Reset();
@@ -25,10 +24,8 @@ TEST_F(PageHistory, ResetAndRunsGiveTheRowsAndTheChartOfDeterrenceBatch) {
       Click(Form1->ButtonRun);
       history.Add(ProbationModel);
     }
-    std::vector<TConfigSeries> series;
-    const std::string batch = SweepText({"--periods", std::to_string(periods)}, 1, &series);
-    EXPECT_EQ(history.Csv(), batch) << periods << " periods";
-    EXPECT_EQ(history.ChartSvg(), PlotSvg(series, periods)) << periods << " periods";
+    EXPECT_EQ(history.Csv(), SweepText({"--periods", std::to_string(periods)}))
+        << periods << " periods";
   }
 }
 
@@ -45,7 +42,6 @@ TEST(PageHistoryFixture, TheBrowserTestsRowsAreDeterrenceBatchs) {
 TEST_F(PageHistory, EachRowKeepsItsSettingsAndResetStartsTheNextRun) {
   TPeriodHistory history;
   EXPECT_EQ(history.Csv(), PeriodRowHeader);
-  EXPECT_EQ(history.ChartSvg(), "");
   // Runs before any Reset are a history of their own: run 0.
   Click(Form1->ButtonRun);
   EXPECT_EQ(history.Add(ProbationModel).rfind("0,5,95,5,10,5,0,1,", 0), 0u);
