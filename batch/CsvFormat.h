@@ -3,8 +3,10 @@
 #pragma once
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "PeriodStats.h"
 #include "Sweep.h"
@@ -13,6 +15,20 @@ inline void AppendInt(std::string& out, std::int64_t value) {
   char buffer[24];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
   out.append(buffer, end);
+}
+
+// value with `decimals` decimals, as std::to_chars(..., std::chars_format::fixed, decimals).
+// The browser build's C++ library has no std::to_chars for floating point; there the same
+// text comes from snprintf, exact as well, in the C locale that nothing changes there.
+inline std::to_chars_result FixedChars(char* first, char* last, double value, int decimals) {
+#ifdef __EMSCRIPTEN__
+  const int n =
+      std::snprintf(first, static_cast<std::size_t>(last - first), "%.*f", decimals, value);
+  if (n < 0 || n >= last - first) return {last, std::errc::value_too_large};
+  return {first + n, std::errc{}};
+#else
+  return std::to_chars(first, last, value, std::chars_format::fixed, decimals);
+#endif
 }
 
 // value / 100 exactly, with two decimals: 4750 -> "47.50", -5 -> "-0.05".
@@ -46,14 +62,13 @@ inline void AppendRowLead(std::string& out, std::uint64_t number, const TConfig&
 // Four decimals, rounded to nearest; never "-0.0000".
 inline void AppendFixed(std::string& out, double value) {
   char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
+  const auto result = FixedChars(buffer, buffer + sizeof buffer, value, 4);
   const char* begin = buffer;
   if (result.ec != std::errc{}) {
     out += "nan";
     return;
   }
-  if (std::string_view(buffer, result.ptr) == "-0.0000") ++begin;
+  if (std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)) == "-0.0000") ++begin;
   out.append(begin, static_cast<const char*>(result.ptr));
 }
 

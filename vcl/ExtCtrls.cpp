@@ -10,6 +10,7 @@ TPaintBox::TPaintBox(TComponent* AOwner)
     drawn_ = true;
     if (Peer()) Peer()->Invalidate();
   };
+  canvas_.OnShape = [this](const TCanvasShape& shape) { KeepShape(shape); };
   Width = 105;
   Height = 105;
 }
@@ -29,10 +30,32 @@ void TPaintBox::Changed() {
   if (surface_.Width() != width || surface_.Height() != height) {
     surface_ = TPixelSurface(width, height, BackgroundColor());
     drawn_ = false;
+    shapes_.clear();
+    shapesComplete_ = true;
   } else if (!drawn_ && (width > 0 && height > 0) && surface_.Pixel(0, 0) != BackgroundColor()) {
     surface_.Fill(BackgroundColor());
   }
   TGraphicControl::Changed();
+}
+
+void TPaintBox::KeepShape(const TCanvasShape& shape) {
+  if (!shapesComplete_) return;
+  // A rectangle with a solid brush covers every pixel of its box (with the pen's outline, or
+  // with the brush alone where the pen is clear).
+  if (shape.Kind == TCanvasShape::Rectangle && shape.Brush.Style == bsSolid) {
+    const int left = std::min(shape.X1, shape.X2), right = std::max(shape.X1, shape.X2);
+    const int top = std::min(shape.Y1, shape.Y2), bottom = std::max(shape.Y1, shape.Y2);
+    std::erase_if(shapes_, [&](const TCanvasShape& s) {
+      return std::min(s.X1, s.X2) >= left && std::max(s.X1, s.X2) <= right &&
+             std::min(s.Y1, s.Y2) >= top && std::max(s.Y1, s.Y2) <= bottom;
+    });
+  }
+  if (shapes_.size() == MaxShapes) {
+    shapes_ = {};
+    shapesComplete_ = false;
+    return;
+  }
+  shapes_.push_back(shape);
 }
 
 void TPaintBox::PeerCreated() {

@@ -2,6 +2,7 @@
 #include "Graphics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -128,6 +129,7 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
     if (pen && left == b.Left) row[left] = penWord;  // each side, where it is on the surface
     if (pen && right == b.Right) row[right - 1] = penWord;
   }
+  if (OnShape) OnShape({TCanvasShape::Rectangle, X1, Y1, X2, Y2, pen_, brush_});
   if (OnChange) OnChange();
 }
 
@@ -166,5 +168,46 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
       outer = below;
     }
   }
+  if (OnShape) OnShape({TCanvasShape::Ellipse, X1, Y1, X2, Y2, pen_, brush_});
   if (OnChange) OnChange();
+}
+
+void DrawShapesScaled(const std::vector<TCanvasShape>& shapes, int width, int height,
+                      TColor background, TPixelSurface& target) {
+  target.Fill(background);
+  if (width <= 0 || height <= 0) return;
+  const double sx = static_cast<double>(target.Width()) / width;
+  const double sy = static_cast<double>(target.Height()) / height;
+  // A corner far off the target stays far off it, in int.
+  const auto at = [](int v, double scale) {
+    return static_cast<int>(std::clamp(std::round(v * scale), -1e9, 1e9));
+  };
+  const int line = std::max(1, static_cast<int>(std::lround(std::min(sx, sy))));
+  TCanvas canvas(target);
+  for (const TCanvasShape& s : shapes) {
+    const int x1 = at(std::min(s.X1, s.X2), sx), x2 = at(std::max(s.X1, s.X2), sx);
+    const int y1 = at(std::min(s.Y1, s.Y2), sy), y2 = at(std::max(s.Y1, s.Y2), sy);
+    const auto shape = [&](int inset) {
+      if (s.Kind == TCanvasShape::Rectangle) {
+        canvas.Rectangle(x1 + inset, y1 + inset, x2 - inset, y2 - inset);
+      } else if (x2 - x1 > 2 * inset && y2 - y1 > 2 * inset) {
+        canvas.Ellipse(x1 + inset, y1 + inset, x2 - inset, y2 - inset);
+      }
+    };
+    *canvas.Pen = s.Pen;
+    *canvas.Brush = s.Brush;
+    if (line == 1 || s.Pen.Style == psClear) {
+      shape(0);
+    } else if (s.Brush.Style == bsSolid) {
+      // The pen's colour over the whole shape, the brush's inside the outline.
+      canvas.Pen->Style = psClear;
+      canvas.Brush->Color = s.Pen.Color;
+      shape(0);
+      canvas.Brush->Color = s.Brush.Color;
+      if (x2 - x1 > 2 * line && y2 - y1 > 2 * line) shape(line);
+    } else {
+      // An outline alone: as many one-pixel outlines, one inside the other.
+      for (int i = 0; i < line; ++i) shape(i);
+    }
+  }
 }

@@ -58,6 +58,16 @@ class TPixelSurface {
   std::vector<std::uint32_t> pixels_;
 };
 
+// A shape as a canvas was asked to draw it, with the pen and brush of the moment: a picture
+// can be drawn afresh from its shapes at another scale.
+struct TCanvasShape {
+  enum TKind { Rectangle, Ellipse };
+  TKind Kind = Rectangle;
+  int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  TPen Pen;
+  TBrush Brush;
+};
+
 // Draws into a surface that outlives it. Shapes follow the GDI conventions: the box runs
 // from (X1, Y1) up to but not including (X2, Y2); the outline is drawn with the pen on the
 // shape's own edge pixels and the inside is filled with the brush. OnChange is called after
@@ -83,4 +93,13 @@ class TCanvas {
   TPen* const Pen = &pen_;
   TBrush* const Brush = &brush_;
   std::function<void()> OnChange;
+  // Called with each shape drawn, before OnChange.
+  std::function<void(const TCanvasShape&)> OnShape;
 };
+
+// Draws afresh, over the background, the shapes drawn on a picture of width x height, scaled
+// to the target's size: each corner on the nearest target pixel, each pen line as wide as a
+// picture pixel there (at least one), nothing smoothed. On a target of the picture's own
+// size it draws the very pixels the shapes drew.
+void DrawShapesScaled(const std::vector<TCanvasShape>& shapes, int width, int height,
+                      TColor background, TPixelSurface& target);

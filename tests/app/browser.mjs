@@ -8,6 +8,7 @@ import puppeteer from "puppeteer-core";
 
 const types = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
+  ".css": "text/css",
   ".ttf": "font/ttf", ".svg": "image/svg+xml", ".png": "image/png",
   ".webmanifest": "application/manifest+json", ".txt": "text/plain; charset=utf-8",
 };

@@ -211,7 +211,9 @@ describe("the page", () => {
     const page = await open(chromium.browser, server.url);
     await page.click("#ButtonReset");
     await page.click("#ButtonRun");
-    const tree = await page.accessibility.snapshot({ interestingOnly: true });
+    // The window's own controls (the page around it has more).
+    const tree = await page.accessibility.snapshot({ interestingOnly: true,
+      root: await page.$(".vcl-form") });
     const nodes = [];
     (function walk(n) { nodes.push(n); (n.children || []).forEach(walk); })(tree);
     const named = (role) => nodes.filter((n) => n.role === role)

@@ -14,8 +14,23 @@ namespace {
 std::string Px(int n) { return std::to_string(n) + "px"; }
 
 // clang-format off
+// A page that has more than the window gives its forms a place: the element with the id
+// "vcl-forms"; otherwise they go at the end of the page.
 EM_JS(void, WebAppendToBody, (int element), {
-  document.body.append(Module["vclPage"].get(element));
+  (document.getElementById("vcl-forms") || document.body).append(Module["vclPage"].get(element));
+});
+
+// Whether anything outside the form can take the focus with Tab: a link, a button, a field
+// or an element with a tab stop, that is shown and enabled.
+EM_JS(int, WebPageHasFocusOutside, (int form), {
+  var box = Module["vclPage"].get(form);
+  var all = document.querySelectorAll("a[href], button, input, select, textarea, [tabindex]");
+  for (var i = 0; i < all.length; ++i) {
+    var e = all[i];
+    if (box.contains(e) || e.disabled || e.tabIndex < 0 || e.closest("[hidden], dialog")) continue;
+    if (e.getClientRects().length) return 1;
+  }
+  return 0;
 });
 
 EM_JS(int, WebTargetIsButton, (int event), {
@@ -105,7 +120,9 @@ class FormPeer : public TWebPeer {
 
   // Enter and Escape press the form's default and cancel buttons (TForm::DialogButton) when
   // the focus is not on a button (a focused button takes Enter itself). Tab from the last
-  // control goes round to the first, Shift+Tab from the first to the last, as in a window.
+  // control goes round to the first, Shift+Tab from the first to the last, as in a window,
+  // where the form is all the page has to focus; on a page with more, Tab goes on to it (and
+  // comes back in order).
   void HandleEvent(const std::string&, JsObject event) override {
     const std::optional<TKey> key = KeyOf(event);
     if (!key) return;
@@ -125,6 +142,7 @@ class FormPeer : public TWebPeer {
     auto* from = dynamic_cast<TWebPeer*>((back ? tabList.front() : tabList.back())->Peer());
     auto* to = dynamic_cast<TWebPeer*>((back ? tabList.back() : tabList.front())->Peer());
     if (!from || !to || !WebTargetIs(event, from->Element())) return;
+    if (WebPageHasFocusOutside(Element())) return;
     CallMethod(event, "preventDefault");
     CallMethod(to->Element(), "focus");
   }

@@ -1,0 +1,21 @@
+# The classroom page around the window: the program's side (the facts, the history and its
+# chart, the settings from the address) and the page's script and style sheet beside
+# index.html. Included from app/CMakeLists.txt for the browser build.
+#
+# The history's rows are deterrence-batch's own formatting (batch/CsvFormat.h); the rest of
+# deterrence-batch (its threads) is not built for the browser. The chart is drawn by the
+# page's script, after the window's frame.
+add_library(deterrence_page OBJECT web/PeriodHistory.cpp web/PageBridge.cpp)
+target_link_libraries(deterrence_page PUBLIC ui model)
+target_include_directories(deterrence_page PRIVATE ${PROJECT_SOURCE_DIR})
+deterrence_warnings(deterrence_page)
+
+# deterrence_classroom_page(<target> <folder>): the page's script and style sheet in <folder>,
+# and the program side linked into <target> (as objects: nothing in the program calls the
+# functions the page calls, which an archive would leave out).
+function(deterrence_classroom_page target folder)
+  target_link_libraries(${target} PRIVATE deterrence_page)
+  foreach(file classroom.js classroom.css)
+    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${file} ${folder}/${file} COPYONLY)
+  endforeach()
+endfunction()

@@ -1,0 +1,35 @@
+// The history's rows are written by deterrence-batch's own formatting, so that the page and
+// the console program agree to the byte.
+#include "PeriodHistory.h"
+
+#include "batch/CsvFormat.h"
+
+const char* const PeriodRowHeader =
+    "run,min,max,officers,caught_change,not_caught_change,repeat,period,violated,caught,"
+    "mean_prob,min_prob,max_prob\n";
+
+void TPeriodHistory::Reset() {
+  if (!stats_.empty()) ++run_;
+  stats_.clear();
+  rows_.clear();
+}
+
+const std::string& TPeriodHistory::Add(const TProbationModel& model) {
+  const TPeriodStats stats = MeasurePeriod(model);
+  stats_.push_back(stats);
+  const std::int32_t settings[5] = {model.MinProb, model.MaxProb, model.NumberOfOfficers,
+                                    model.CaughtProbChange, model.NotCaughtProbChange};
+  std::string prefix;
+  AppendInt(prefix, static_cast<std::int64_t>(run_));
+  for (int k = 0; k < 5; ++k) {
+    prefix += ',';
+    AppendInt(prefix, settings[k]);
+  }
+  prefix += ",0,";  // the repeat: one run of each history
+  row_.clear();
+  AppendPeriodRow(row_, prefix, Periods(), stats);
+  rows_ += row_;
+  return row_;
+}
+
+std::string TPeriodHistory::Csv() const { return PeriodRowHeader + rows_; }

@@ -1,0 +1,32 @@
+// The periods played since the last Reset, as the classroom page keeps them: one row per
+// period in deterrence-batch's per-run format, each with the settings it was played with.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "batch/PeriodStats.h"
+#include "model/ProbationModel.h"
+
+// The header of deterrence-batch's per-run rows.
+extern const char* const PeriodRowHeader;
+
+class TPeriodHistory {
+ public:
+  // A new history: the next Reset's. Histories with periods are numbered as runs from 0 (the
+  // periods played before the first Reset, if any, are the first).
+  void Reset();
+  // The period just played on model, with the settings it holds. Returns its row.
+  const std::string& Add(const TProbationModel& model);
+
+  std::int32_t Periods() const { return static_cast<std::int32_t>(stats_.size()); }
+  std::uint64_t Run() const { return run_; }
+  const std::vector<TPeriodStats>& Stats() const { return stats_; }
+  // The header and every row.
+  std::string Csv() const;
+
+ private:
+  std::uint64_t run_ = 0;
+  std::vector<TPeriodStats> stats_;
+  std::string rows_, row_;
+};

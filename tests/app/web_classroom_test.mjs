@@ -1,0 +1,426 @@
+// The classroom page around the window, as a teacher and students meet it: served on
+// 127.0.0.1 and opened in headless chromium at projector, screen and phone sizes (with
+// touch), clicked, tapped, typed into, printed; what it shows read back from the page.
+// Usage: node web_classroom_test.mjs <page folder> <version>
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { launch, open, serve } from "./browser.mjs";
+
+const [pageFolder, version] = process.argv.slice(2);
+const here = dirname(fileURLToPath(import.meta.url));
+const workedBoard = readFileSync(join(here, "worked-board.png")).toString("base64");
+// deterrence-batch --periods 6, without --seed (checked against the program by batch_tests).
+const batchFirstRun = readFileSync(join(here, "batch-first-run.csv"), "utf8");
+
+let server, chromium;
+before(async () => {
+  server = await serve(pageFolder);
+  chromium = await launch();
+});
+after(async () => {
+  await chromium?.close();
+  await server?.close();
+});
+
+// Opens the page (with the address's query) at a size, and waits until the page has heard
+// from the program.
+async function openAt(query = "", viewport = { width: 800, height: 600 }) {
+  const page = await open(chromium.browser, server.url + query);
+  await page.setViewport(viewport);
+  await page.waitForFunction(() => document.getElementById("number-min").textContent !== "–");
+  await page.evaluate(() => new Promise(requestAnimationFrame));
+  return page;
+}
+
+const frame = (page) => page.evaluate(() => new Promise(requestAnimationFrame));
+
+// What the board's description says: "100 probationers: 62 violated, 5 of them caught;
+// chances of violating from 5 to 99 percent; ..." (or "none", or "all N").
+function described(text) {
+  const m = /^100 probationers: (none|\d+) violated(?:, (none|\d+) of them caught)?; chances of violating (?:all (-?\d+)|from (-?\d+) to (-?\d+)) percent/.exec(text);
+  assert.ok(m, text);
+  const n = (s) => (s === undefined || s === "none" ? 0 : Number(s));
+  return { violated: n(m[1]), caught: n(m[2]), least: Number(m[3] ?? m[4]), most: Number(m[3] ?? m[5]) };
+}
+const description = (page) => page.$eval("#PaintBox1", (c) => c.getAttribute("aria-description"));
+const numbers = (page) => page.evaluate(() => Object.fromEntries(
+  ["period", "violated", "caught", "chances", "min", "max"].map((k) =>
+    [k, document.getElementById("number-" + k).textContent])));
+const settings = (page) => page.evaluate(() => ({
+  min: document.getElementById("TrackBarMinProb").value,
+  max: document.getElementById("TrackBarMaxProb").value,
+  officers: document.getElementById("EditNumberOfOfficers").value,
+  caught: document.getElementById("EditCaughtProbChange").value,
+  notcaught: document.getElementById("EditNotCaughtProbChange").value,
+}));
+
+// The blobs the page hands to a download, as text or as base64.
+async function captureDownloads(page) {
+  await page.evaluate(() => {
+    window.__downloads = [];
+    const make = URL.createObjectURL;
+    URL.createObjectURL = (blob) => { window.__downloads.push(blob); return make(blob); };
+  });
+}
+async function lastDownload(page, how) {
+  await page.waitForFunction(() => window.__downloads.length > 0);
+  return page.evaluate(async (how) => {
+    const blob = window.__downloads.pop();
+    if (how === "text") return blob.text();
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    let text = "";
+    for (const b of bytes) text += String.fromCharCode(b);
+    return btoa(text);
+  }, how);
+}
+
+// A PNG's pixels, hashed, and the set of its colours.
+function decodePng(page, base64) {
+  return page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = "data:image/png;base64," + data;
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, image.width, image.height).data;
+    const colours = new Set();
+    for (let i = 0; i < pixels.length; i += 4) colours.add(pixels.slice(i, i + 4).join(","));
+    const digest = await crypto.subtle.digest("SHA-256", pixels);
+    return { width: image.width, height: image.height, colours: [...colours].sort(),
+      sha: Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, "0")).join("") };
+  }, base64);
+}
+
+describe("the classroom page", () => {
+  test("a heading, the model in a paragraph, the three steps, landmarks and the footer", async () => {
+    const page = await openAt();
+    assert.deepEqual(page.errors, []);
+    const tree = await page.accessibility.snapshot({ interestingOnly: true });
+    const nodes = [];
+    (function walk(n) { nodes.push(n); (n.children || []).forEach(walk); })(tree);
+    const headings = nodes.filter((n) => n.role === "heading");
+    assert.deepEqual([headings[0].name, headings[0].level], ["Deterrence", 1]);
+    assert.ok(headings.some((h) => h.name === "Key to the board"), "a key");
+    assert.ok(headings.some((h) => h.name === "History since the last Reset"), "a history");
+    const landmarks = await page.evaluate(() => ["header", "main", "footer"].map((tag) =>
+      document.querySelectorAll(tag).length));
+    assert.deepEqual(landmarks, [1, 1, 1]);
+    assert.match(await page.$eval("#page-head p", (p) => p.textContent), /probation officers/);
+    const steps = await page.$$eval("#steps li", (items) => items.map((li) => li.textContent));
+    assert.equal(steps.length, 3);
+    assert.match(steps[0], /Set the range/);
+    assert.match(steps[1], /^Reset/);
+    assert.match(steps[2], /^Run/);
+    const footer = await page.$eval("footer", (f) => f.textContent.replace(/\s+/g, " "));
+    assert.match(footer, new RegExp(`Deterrence ${version.replace(/\./g, "\\.")} `));
+    assert.match(footer, /Apache License 2\.0/);
+    await page.close();
+  });
+
+  test("the key shows the board's own reds and its two discs", async () => {
+    // A population all of one probability shows that red in every cell.
+    for (const p of [0, 50, 100]) {
+      const page = await openAt(`?min=${p}&max=${p}`);
+      await page.click("#ButtonReset");
+      await frame(page);
+      const [cell, swatch] = await page.evaluate((p) => {
+        const c = document.getElementById("PaintBox1").getContext("2d");
+        const cell = Array.from(c.getImageData(17, 17, 1, 1).data.slice(0, 3));
+        const swatch = getComputedStyle(document.querySelectorAll("#key-shades .shade")[p / 10])
+          .backgroundColor;
+        return [cell, swatch];
+      }, p);
+      assert.equal(swatch, `rgb(${cell.join(", ")})`, `probability ${p}`);
+      await page.close();
+    }
+    const page = await openAt();
+    const centres = await page.evaluate(() => ["key-plain", "key-violated", "key-caught"].map((id) =>
+      Array.from(document.getElementById(id).getContext("2d").getImageData(17, 17, 1, 1).data)));
+    assert.deepEqual(centres.slice(1), [[255, 255, 255, 255], [0, 0, 0, 255]]);
+    assert.equal(centres[0][1], 0);  // a red square
+    assert.equal(await page.$$eval("#key-shades .shade", (s) => s.length), 11);
+    await page.close();
+  });
+
+  test("Tab leaves the window's last control for the page and Shift+Tab comes back", async () => {
+    const page = await openAt();
+    await page.focus("#EditNumberOfOfficers");
+    await page.keyboard.press("Tab");
+    const outside = await page.evaluate(() => ({
+      inWindow: !!document.activeElement.closest(".vcl-form"),
+      inPage: document.activeElement !== document.body,
+    }));
+    assert.deepEqual(outside, { inWindow: false, inPage: true });
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("Tab");
+    await page.keyboard.up("Shift");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "EditNumberOfOfficers");
+    // Inside, the window keeps its own order.
+    await page.focus("#EditCaughtProbChange");
+    await page.keyboard.press("Tab");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "EditNotCaughtProbChange");
+    await page.close();
+  });
+
+  test("the numbers are the board's description after Reset and each Run, announced once", async () => {
+    const page = await openAt();
+    for (let period = 0; period <= 4; ++period) {
+      await page.click(period ? "#ButtonRun" : "#ButtonReset");
+      const facts = described(await description(page));
+      const shown = await numbers(page);
+      assert.deepEqual(shown, {
+        period: String(period), violated: String(facts.violated), caught: String(facts.caught),
+        chances: facts.least === facts.most ? `${facts.least} %` : `${facts.least}–${facts.most} %`,
+        min: "5", max: "95",
+      }, `period ${period}`);
+      const text = await page.waitForFunction((n) => {
+        const t = document.getElementById("announcement").textContent;
+        return t.startsWith(n ? `Period ${n}: ` : "Reset: ") && t;
+      }, {}, period);
+      assert.equal(await text.jsonValue(),
+        `${period ? `Period ${period}` : "Reset"}: ${await description(page)}.`);
+    }
+    const region = await page.$eval("#announcement", (e) =>
+      [e.getAttribute("role"), e.getAttribute("aria-live"), e.textContent]);
+    assert.deepEqual(region.slice(0, 2), ["status", "polite"]);
+    // A track bar's keys move its number, and announce nothing.
+    await page.focus("#TrackBarMinProb");
+    for (let i = 0; i < 3; ++i) await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("PageDown");
+    await new Promise((done) => setTimeout(done, 150));
+    assert.equal((await numbers(page)).min, "10");
+    assert.equal(await page.$eval("#announcement", (e) => e.textContent), region[2]);
+    await page.close();
+  });
+
+  test("the chart and the table grow by a period per Run; Reset starts a new history", async () => {
+    const page = await openAt();
+    await page.click("#ButtonReset");
+    assert.equal(await page.$eval("#chart", (c) => c.childElementCount), 0);
+    const played = [];
+    for (let period = 1; period <= 5; ++period) {
+      await page.click("#ButtonRun");
+      const f = described(await description(page));
+      played.push([String(period), String(f.violated), String(f.caught)]);
+      const rows = await page.$$eval("#history-rows tr", (trs) =>
+        trs.map((tr) => Array.from(tr.children, (c) => c.textContent)));
+      assert.deepEqual(rows, played, `period ${period}`);
+    }
+    // deterrence-batch's plot: a violated and a caught panel, a point per period, higher
+    // values higher up, in its first colour.
+    const chart = await page.$eval("#chart svg", (svg) => {
+      const points = (cls) => svg.querySelector(`g.series g.${cls} path.mean`).getAttribute("d")
+        .slice(1).split("L").map((p) => p.split(" ").map(Number));
+      const text = (sel) => Array.from(svg.querySelectorAll(sel), (t) => t.textContent);
+      return { violated: points("violated"), caught: points("caught"),
+        stroke: svg.querySelector("path.mean").getAttribute("stroke"),
+        xticks: text("text.xtick"), titles: text("g.axes > text").filter((t) => !/^\d/.test(t)) };
+    });
+    assert.equal(chart.stroke, "#0072B2");
+    assert.deepEqual(chart.xticks, ["1", "2", "3", "4", "5", "1", "2", "3", "4", "5"]);
+    assert.deepEqual(chart.titles, ["Violated", "Period", "Probationers (of 100)", "Caught",
+      "Period", "Probationers (of 100)"]);
+    for (const [panel, column] of [["violated", 1], ["caught", 2]]) {
+      const ys = chart[panel].map((p) => p[1]);
+      assert.equal(ys.length, 5);
+      for (let i = 0; i < 5; ++i) {
+        for (let j = 0; j < 5; ++j) {
+          const a = Number(played[i][column]), b = Number(played[j][column]);
+          assert.equal(Math.sign(ys[j] - ys[i]), Math.sign(a - b), `${panel} ${i} ${j}`);
+        }
+      }
+    }
+    await page.click("#ButtonReset");
+    assert.equal(await page.$$eval("#history-rows tr", (trs) => trs.length), 0);
+    assert.equal(await page.$eval("#chart", (c) => c.childElementCount), 0);
+    await page.click("#ButtonRun");
+    assert.deepEqual(await page.$$eval("#history-rows th", (ths) => ths.map((t) => t.textContent)),
+      ["1"]);
+    await page.close();
+  });
+
+  test("Download CSV gives deterrence-batch's rows, each with the settings it was played with", async () => {
+    const page = await openAt();
+    await captureDownloads(page);
+    await page.click("#ButtonReset");
+    for (let i = 0; i < 6; ++i) await page.click("#ButtonRun");
+    await page.click("#download-csv");
+    assert.equal(await lastDownload(page, "text"), batchFirstRun);
+    // Two officers for the seventh period: its row says so, the six before are unchanged.
+    await page.$eval("#EditNumberOfOfficers", (e) => e.select());
+    await page.keyboard.sendCharacter("2");
+    await page.click("#ButtonRun");
+    await page.click("#download-csv");
+    const lines = (await lastDownload(page, "text")).split("\n");
+    assert.equal(lines.slice(0, 7).join("\n") + "\n", batchFirstRun);
+    assert.match(lines[7], /^0,5,95,2,10,5,0,7,/);
+    // A new history after Reset: the next run, its periods from 1.
+    await page.click("#ButtonReset");
+    await page.click("#ButtonRun");
+    await page.click("#download-csv");
+    const next = (await lastDownload(page, "text")).split("\n");
+    assert.equal(next.length, 3);
+    assert.match(next[1], /^1,5,95,2,10,5,0,1,/);
+    await page.close();
+  });
+
+  test("Download board gives a PNG of the board's exact pixels", async () => {
+    const page = await openAt("", { width: 1024, height: 768 });  // shown scaled: the PNG is not
+    await captureDownloads(page);
+    await page.click("#ButtonReset");
+    await page.click("#ButtonRun");
+    await page.click("#download-png");
+    const png = await lastDownload(page, "base64");
+    const [got, golden] = [await decodePng(page, png), await decodePng(page, workedBoard)];
+    assert.deepEqual({ ...got, colours: 0 }, { ...golden, colours: 0 });
+    await page.close();
+  });
+
+  test("on a projector and a wide screen the window fills the screen, its board crisp", async () => {
+    for (const [width, height] of [[1024, 768], [1920, 1080], [1280, 720]]) {
+      const page = await openAt("", { width, height });
+      await captureDownloads(page);
+      await page.click("#ButtonReset");
+      await page.click("#ButtonRun");
+      await frame(page);
+      const form = await page.$eval(".vcl-form", (f) => f.getBoundingClientRect().toJSON());
+      const label = `${width} x ${height}`;
+      assert.ok(form.width >= 0.8 * width || form.height >= 0.8 * height,
+        `${label}: ${form.width} x ${form.height}`);
+      assert.ok(form.left >= 0 && form.right <= width && form.bottom <= height, label);
+      // The numbers are beside it, on the screen too.
+      const numbersBox = await page.$eval("#numbers", (n) => n.getBoundingClientRect().toJSON());
+      assert.ok(numbersBox.left >= form.right && numbersBox.bottom <= height, label);
+      // No blur and no uneven pixels: the board on screen has no colour the board itself
+      // lacks, and covers as many device pixels as its box.
+      await page.click("#download-png");
+      const exact = await decodePng(page, await lastDownload(page, "base64"));
+      await page.evaluate(() => scrollTo(0, 0));  // (the click brought the button into view)
+      await frame(page);
+      const box = await (await page.$("#PaintBox1")).boundingBox();
+      const [left, top] = [Math.ceil(box.x), Math.ceil(box.y)];
+      const shot = await page.screenshot({ clip: { x: left, y: top,
+        width: Math.floor(box.x + box.width) - left, height: Math.floor(box.y + box.height) - top },
+        encoding: "base64" });
+      const screen = await decodePng(page, shot);
+      assert.deepEqual(screen.colours.filter((c) => !exact.colours.includes(c)), [], label);
+      const canvas = await page.$eval("#PaintBox1", (c) => [c.width, c.height]);
+      assert.deepEqual(canvas, [Math.round(box.width), Math.round(box.height)], label);
+      await page.close();
+    }
+  });
+
+  test("on a phone, upright and on its side, the window fits the width and takes taps", async () => {
+    for (const [width, height] of [[390, 844], [844, 390]]) {
+      const label = `${width} x ${height}`;
+      const page = await openAt("", { width, height, deviceScaleFactor: 3, isMobile: true,
+        hasTouch: true });
+      const fit = await page.evaluate(() => ({
+        sideways: document.documentElement.scrollWidth - document.documentElement.clientWidth,
+        scrollX, form: document.querySelector(".vcl-form").getBoundingClientRect().toJSON() }));
+      assert.equal(fit.sideways, 0, label);
+      assert.equal(fit.scrollX, 0, label);
+      assert.ok(fit.form.left >= 0 && fit.form.right <= width, `${label}: ${fit.form.right}`);
+      const centre = async (id) => {
+        await page.$eval(`#${id}`, (e) => e.scrollIntoView({ block: "center" }));
+        const b = await (await page.$(`#${id}`)).boundingBox();
+        return [b.x + b.width / 2, b.y + b.height / 2, b];
+      };
+      await page.touchscreen.tap(...(await centre("ButtonReset")).slice(0, 2));
+      await page.touchscreen.tap(...(await centre("ButtonRun")).slice(0, 2));
+      await page.waitForFunction(() => document.getElementById("number-period").textContent === "1");
+      assert.match(await description(page), /^100 probationers: \d+ violated/, label);
+      // A drag of the first track bar's thumb to three quarters of its length.
+      const [, y, bar] = await centre("TrackBarMinProb");
+      const thumb = bar.x + bar.width * (5 / 100);
+      const touch = await page.touchscreen.touchStart(thumb, y);
+      for (let i = 1; i <= 5; ++i) await touch.move(thumb + (bar.width * 0.7) * i / 5, y);
+      await touch.end();
+      const moved = Number(await page.$eval("#TrackBarMinProb", (e) => e.value));
+      assert.ok(moved >= 65 && moved <= 85, `${label}: ${moved}`);
+      await page.waitForFunction((v) => document.getElementById("number-min").textContent === v,
+        {}, String(moved));
+      await page.close();
+    }
+  });
+
+  test("settings in the link set the controls at start; a bad field fails on Run only", async () => {
+    const page = await openAt("?min=20&max=30&officers=%24A&caught=7&notcaught=03");
+    assert.deepEqual(await settings(page),
+      { min: "20", max: "30", officers: "$A", caught: "7", notcaught: "03" });
+    await captureDownloads(page);
+    await page.click("#ButtonReset");
+    const facts = described(await description(page));
+    assert.ok(facts.least >= 20 && facts.most <= 30, JSON.stringify(facts));
+    await page.click("#ButtonRun");
+    await page.click("#download-csv");
+    assert.match((await lastDownload(page, "text")).split("\n")[1], /^0,20,30,10,7,3,0,1,/);
+    await page.close();
+
+    // Any subset; the rest as the window has them.
+    const some = await openAt("?max=60&caught=abc");
+    assert.deepEqual(await settings(some),
+      { min: "5", max: "60", officers: "5", caught: "abc", notcaught: "05" });
+    assert.equal(await some.$("dialog[open]"), null);
+    await some.click("#ButtonReset");
+    const before = await description(some);
+    await some.click("#ButtonRun");
+    await some.waitForSelector("dialog[open]");
+    assert.equal(await some.$eval("dialog[open] .vcl-error-message", (m) => m.textContent),
+      "'\u2068abc\u2069' is not a valid integer value.");  // (the text isolated)
+    await some.click("dialog[open] button");
+    assert.equal(await description(some), before);
+    assert.equal((await numbers(some)).period, "0");
+    await some.close();
+
+    // Without parameters, as the window starts; the link holds the settings it shows.
+    const plain = await openAt();
+    assert.deepEqual(await settings(plain),
+      { min: "5", max: "95", officers: "5", caught: "10", notcaught: "05" });
+    assert.equal(await plain.$eval("#link", (a) => a.href),
+      server.url + "?min=5&max=95&officers=5&caught=10&notcaught=05");
+    await plain.close();
+  });
+
+  test("Copy link copies the current settings, which the link opens with", async () => {
+    const context = await chromium.browser.createBrowserContext();
+    await context.overridePermissions(server.url.replace(/\/$/, ""),
+      ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+    const page = await context.newPage();
+    await page.setViewport({ width: 800, height: 600 });
+    await page.goto(server.url);
+    await page.waitForFunction(() => document.getElementById("number-min").textContent !== "–");
+    await page.focus("#TrackBarMaxProb");
+    await page.keyboard.press("Home");
+    await page.$eval("#EditCaughtProbChange", (e) => e.select());
+    await page.keyboard.sendCharacter("-3 &x");
+    await page.click("#copy-link");
+    await page.waitForFunction(() => document.getElementById("link-status").textContent);
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    assert.equal(copied, server.url + "?min=5&max=0&officers=5&caught=-3+%26x&notcaught=05");
+    await page.goto(copied);
+    await page.waitForFunction(() => document.getElementById("number-min").textContent !== "–");
+    assert.deepEqual(await settings(page),
+      { min: "5", max: "0", officers: "5", caught: "-3 &x", notcaught: "05" });
+    await context.close();
+  });
+
+  test("printed, the window, the numbers and the chart fill one page", async () => {
+    const page = await openAt("", { width: 1280, height: 800 });
+    await page.click("#ButtonReset");
+    for (let i = 0; i < 3; ++i) await page.click("#ButtonRun");
+    await page.emulateMediaType("print");
+    const shown = await page.evaluate(() => ["window-frame", "numbers", "chart", "steps", "share"]
+      .map((id) => document.getElementById(id).getClientRects().length > 0));
+    assert.deepEqual(shown, [true, true, true, false, false]);
+    for (const format of ["A4", "Letter"]) {
+      const pdf = Buffer.from(await page.pdf({ format })).toString("latin1");
+      assert.equal((pdf.match(/\/Type\s*\/Page[^s]/g) || []).length, 1, format);
+    }
+    await page.close();
+  });
+});
