@@ -85,9 +85,16 @@ class WineProgram(linux.Program):
         self.display = display
         self.proc = subprocess.Popen([WINE_RUN, PREFIX, EXE], env=display.env,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        self.window = self.find_window("^" + MAIN_TITLE.replace("'", ".") + "$", timeout=60)
-        self.at_rest = set()  # the display's windows when nothing but the window shows
-        self.focus()
+        # A launch that fails ends its program: a window left behind would be found, by its
+        # title, in place of the next test's.
+        try:
+            self.window = self.find_window("^" + MAIN_TITLE.replace("'", ".") + "$", timeout=60)
+            self.at_rest = set()  # the display's windows when nothing but the window shows
+            # Shown is not yet able to take the focus on a busy machine: tried until it is.
+            eventually(self.try_focus)
+        except BaseException:
+            self.kill()
+            raise
 
     def wait_until_shown(self, scale=1):
         """Until the window shows its empty board: a board looked at before would be black,
@@ -104,6 +111,11 @@ class WineProgram(linux.Program):
     def focus(self):
         # With no window manager, nothing gives the window the keyboard but this.
         self.display.run("xdotool", "windowfocus", "--sync", str(self.window))
+
+    def try_focus(self):
+        result = self.display.run("xdotool", "windowfocus", "--sync", str(self.window),
+                                  check=False)
+        assert result.returncode == 0, "the window does not take the focus: %s" % result.stderr
 
     def key(self, *keys):
         self.display.run("xdotool", "key", "--delay", "50", *keys)
@@ -153,7 +165,11 @@ class WineEndToEnd(OnDisplay, unittest.TestCase):
     @staticmethod
     def launch(display):
         program = WineProgram(display)
-        program.wait_until_shown()
+        try:
+            program.wait_until_shown()
+        except BaseException:
+            program.kill()
+            raise
         return program
 
     def shoot(self, name, window=None):
