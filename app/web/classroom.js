@@ -268,17 +268,39 @@
 
   // ---- What the program tells the page ----
   var pendingPng = null;
-  // The first facts come while the window is about to show its first frame: the key and the
-  // numbers are drawn after it, so that the page's additions never delay the window.
+  // The first facts come while the window is about to show its first frame: the page's style
+  // sheet is switched on after it, and once the sheet is in, the page's content beside and
+  // below the window is shown and the key and the numbers drawn, so that the page's
+  // additions never delay the window. (The single file has the sheet inline, on from the
+  // start.)
   var ready = false, waiting = null;
+  function styled(then) {
+    var sheet = byId("page-style");
+    var shown = function () {
+      var pending = byId("page-pending");
+      if (pending) pending.remove();
+      then();
+    };
+    if (!sheet || !sheet.disabled) return shown();
+    var once = function () {
+      sheet.removeEventListener("load", once);
+      sheet.removeEventListener("error", once);
+      shown();
+    };
+    sheet.addEventListener("load", once);
+    sheet.addEventListener("error", once);
+    sheet.disabled = false;
+  }
   function afterFirstFrame(facts) {
     if (ready) return showFacts(facts);
     if (!waiting) {
       requestAnimationFrame(function () {
         setTimeout(function () {
-          drawKey();
-          if (!ready) showFacts(waiting);  // (unless a click has shown newer ones)
-          ready = true;
+          styled(function () {
+            drawKey();
+            if (!ready) showFacts(waiting);  // (unless a click has shown newer ones)
+            ready = true;
+          });
         }, 0);
       });
     }

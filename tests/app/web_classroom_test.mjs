@@ -121,6 +121,40 @@ describe("the classroom page", () => {
     await page.close();
   });
 
+  test("the window shows while the page's style sheet is held back, and stays put once it is in", async () => {
+    // The sheet is answered only after the window has been seen: a sheet the first frame
+    // waits for would keep the window from showing at all.
+    let release;
+    const held = new Promise((done) => { release = done; });
+    const slow = await serve(pageFolder, {
+      before: (request) => (request.url.startsWith("/classroom.css") ? held : undefined),
+    });
+    const page = await chromium.browser.newPage();
+    try {
+      await page.setViewport({ width: 800, height: 600 });
+      await page.goto(slow.url, { waitUntil: "domcontentloaded" });
+      await page.waitForFunction(() => document.querySelector(".vcl-form:not([hidden]) #PaintBox1"),
+        { timeout: 10000 });
+      await frame(page);
+      const place = () => page.$eval("#PaintBox1", (c) => {
+        const box = c.getBoundingClientRect();
+        return [box.left, box.top, box.width, box.height];
+      });
+      const bigType = () => page.$eval("#number-min", (d) => getComputedStyle(d).fontSize);
+      const early = await place();
+      assert.notEqual(await bigType(), "30px", "the sheet is not in yet");
+      release();
+      await page.waitForFunction(() => document.getElementById("number-min").textContent !== "–");
+      await frame(page);
+      assert.equal(await bigType(), "30px", "the numbers in large type once the sheet is in");
+      assert.deepEqual(await place(), early);
+    } finally {
+      release();
+      await page.close();
+      await slow.close();
+    }
+  });
+
   test("the key shows the board's own reds and its two discs", async () => {
     // A population all of one probability shows that red in every cell.
     for (const p of [0, 50, 100]) {
