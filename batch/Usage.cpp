@@ -22,7 +22,7 @@ Output:
   --aggregate               one row per configuration and period: mean and
                             sample standard deviation across the repeats
   --cells                   one row per probationer per period instead
-  --record SPEC             the periods written, a list of: 0 (the population
+  --record PERIODS          the periods written, a list of: 0 (the population
                             right after Reset), all (default), last, every:K
                             (periods K, 2K, ...); e.g. 0,every:10,last
   --summary                 one row of outcomes per run instead: violated and

@@ -310,7 +310,7 @@ class Research(unittest.TestCase):
 
     def test_help_names_the_new_options_and_the_chart_limit(self):
         text = run("--help").stdout
-        for option in ("--record SPEC", "--summary", "--deterred-at X", "--metadata FILE",
+        for option in ("--record PERIODS", "--summary", "--deterred-at X", "--metadata FILE",
                        "--plot-kind", "--band", "more than 10 configurations"):
             self.assertIn(option, text)
 
