@@ -10,7 +10,6 @@ TPaintBox::TPaintBox(TComponent* AOwner)
     drawn_ = true;
     if (Peer()) Peer()->Invalidate();
   };
-  canvas_.OnShape = [this](const TCanvasShape& shape) { KeepShape(shape); };
   Width = 105;
   Height = 105;
 }
@@ -31,11 +30,17 @@ void TPaintBox::Changed() {
     surface_ = TPixelSurface(width, height, BackgroundColor());
     drawn_ = false;
     shapes_.clear();
-    shapesComplete_ = true;
+    shapesComplete_ = static_cast<bool>(canvas_.OnShape);
   } else if (!drawn_ && (width > 0 && height > 0) && surface_.Pixel(0, 0) != BackgroundColor()) {
     surface_.Fill(BackgroundColor());
   }
   TGraphicControl::Changed();
+}
+
+void TPaintBox::KeepShapes() {
+  if (canvas_.OnShape) return;
+  canvas_.OnShape = [this](const TCanvasShape& shape) { KeepShape(shape); };
+  shapesComplete_ = !drawn_;  // what was drawn before is not among them
 }
 
 void TPaintBox::KeepShape(const TCanvasShape& shape) {

@@ -17,6 +17,9 @@ class TPaintBox : public TGraphicControl {
   // draw it afresh at another scale over the parent's colour: a shape wholly inside a later
   // rectangle with a solid brush is dropped. Empty, and ShapesComplete() false, once the picture
   // holds more than MaxShapes of them (the picture alone then tells what it shows).
+  // Kept only once KeepShapes() is called (by a peer that draws the picture afresh at
+  // another scale): no other box pays for it as it draws.
+  void KeepShapes();
   const std::vector<TCanvasShape>& Shapes() const { return shapes_; }
   bool ShapesComplete() const { return shapesComplete_; }
   static constexpr std::size_t MaxShapes = 4096;
@@ -36,7 +39,7 @@ class TPaintBox : public TGraphicControl {
   TCanvas canvas_;
   bool drawn_ = false;
   std::vector<TCanvasShape> shapes_;
-  bool shapesComplete_ = true;
+  bool shapesComplete_ = false;  // with shapes kept
 
  public:
   TCanvas* const Canvas = &canvas_;

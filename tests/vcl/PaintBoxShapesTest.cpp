@@ -19,7 +19,12 @@ struct PaintBoxShapes : ::testing::Test {
   TTestForm* form = nullptr;
   void SetUp() override {
     TTestForm::text = kTestDescription;
+    NewForm();
+  }
+  // A form whose box keeps its shapes, as the browser's peer asks.
+  void NewForm() {
     Application->CreateForm(form);
+    form->Box->KeepShapes();
   }
   void TearDown() override { delete form; }
   TCanvas& canvas() { return *form->Box->Canvas; }
@@ -99,7 +104,7 @@ TEST_F(PaintBoxShapes, TheKeptShapesDrawTheKeptPicture) {
     SCOPED_TRACE(d.name);
     delete form;
     form = nullptr;
-    Application->CreateForm(form);
+    NewForm();
     d.draw(canvas());
     EXPECT_TRUE(form->Box->ShapesComplete());
     EXPECT_EQ(form->Box->Shapes().size(), d.shapesKept);

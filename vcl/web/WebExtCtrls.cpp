@@ -94,6 +94,7 @@ class PaintBoxPeer : public TWebPeer {
       : TWebPeer(box,
                  CreateElement("canvas", ElementId(box), "vcl-paintbox", ParentContainer(box))),
         box_(box) {
+    box_.KeepShapes();  // for drawing the board afresh at a scale that is not whole
     SetAttribute(Element(), "role", "img");
     ListenToWindow("resize");
     WebWatchResolution(PeerId());  // a zoom or a move to another screen
