@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "CsvFormat.h"
+
 namespace svg {
 
 inline const char* const kFont = "font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\"";
@@ -19,7 +21,7 @@ inline const char* const kDashes[] = {"", " stroke-dasharray=\"10 6\"",
 // A coordinate or tick value with one decimal, locale-free.
 inline std::string Num(double value) {
   char buffer[64];
-  auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
+  auto r = FixedChars(buffer, buffer + sizeof buffer, value, 1);
   std::string text(buffer, r.ptr);
   if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
   return text == "-0" ? "0" : text;

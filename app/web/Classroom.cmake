@@ -10,12 +10,12 @@ target_link_libraries(deterrence_page PUBLIC ui model)
 target_include_directories(deterrence_page PRIVATE ${PROJECT_SOURCE_DIR})
 deterrence_warnings(deterrence_page)
 
-# deterrence_classroom_page(<target> <folder>): the page's script and style sheet in <folder>,
+# deterrence_classroom_page(<target> <folder>): the page's scripts and style sheet in <folder>,
 # and the program side linked into <target> (as objects: nothing in the program calls the
 # functions the page calls, which an archive would leave out).
 function(deterrence_classroom_page target folder)
   target_link_libraries(${target} PRIVATE deterrence_page)
-  foreach(file classroom.js classroom.css)
+  foreach(file classroom.js classroom.css experiments.js)
     configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${file} ${folder}/${file} COPYONLY)
   endforeach()
 endfunction()

@@ -3,7 +3,8 @@
 # deterrence_web_page(<target> <folder>): puts the program <target> (its .js and .wasm) in
 # <folder> with index.html, the Tahoma web font (Debian's fonts-wine, the one the Linux build
 # uses), the icon as favicon and at the sizes a web app manifest asks for, the manifest, and
-# a service worker that keeps all of them for offline use. Any static web server serves the
+# a service worker that keeps all of them for offline use, and deterrence-batch for the
+# page's experiments. Any static web server serves the
 # folder as it is. Beside them: <target>.html, the same page in one file that runs when opened
 # from a disk (single-file.mjs), and the licences (the program's, and the font's notice and
 # licence).
@@ -37,6 +38,14 @@ function(deterrence_web_page target folder)
     DEPENDS ${DETERRENCE_TAHOMA} ${svg}
     COMMENT "The font and the icons of ${target}'s page"
     VERBATIM)
+  # deterrence-batch, which the page's experiments run in a Web Worker (batch/web/).
+  set(batch $<TARGET_FILE_DIR:deterrence-batch>/deterrence-batch)
+  add_custom_command(
+    OUTPUT ${folder}/deterrence-batch.js ${folder}/deterrence-batch.wasm
+    COMMAND ${CMAKE_COMMAND} -E copy ${batch}.js ${batch}.wasm ${folder}
+    DEPENDS deterrence-batch
+    COMMENT "deterrence-batch on ${target}'s page"
+    VERBATIM)
   set(here ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
   set(licences ${folder}/LICENSE.txt ${folder}/tahoma-NOTICE.txt ${folder}/LGPL-2.1.txt)
   add_custom_command(
@@ -57,9 +66,11 @@ function(deterrence_web_page target folder)
     COMMAND ${DETERRENCE_NODE} ${here}/single-file.mjs ${folder} ${folder}/${target}.html
             ${licences}
     DEPENDS ${target} ${page_sources} ${folder}/tahoma.ttf ${folder}/deterrence.svg ${licences}
+            ${folder}/deterrence-batch.js ${folder}/deterrence-batch.wasm
     COMMENT "${target}'s page in one file"
     VERBATIM)
   add_custom_target(${target}_page ALL
     DEPENDS ${folder}/tahoma.ttf ${folder}/deterrence.svg ${folder}/icon-192.png
-            ${folder}/icon-512.png ${licences} ${folder}/${target}.html)
+            ${folder}/icon-512.png ${licences} ${folder}/${target}.html
+            ${folder}/deterrence-batch.js ${folder}/deterrence-batch.wasm)
 endfunction()

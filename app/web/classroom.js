@@ -208,15 +208,17 @@
   // ---- The link ----
   var settingNames = [["min", "min"], ["max", "max"], ["officers", "officers"],
     ["caught", "caught_change"], ["notcaught", "not_caught_change"]];
+  // The window's settings, and whatever else the page's address holds (the experiment).
   function link(facts) {
-    var query = new URLSearchParams();
+    var query = new URLSearchParams(location.search);
     settingNames.forEach(function (n) { query.set(n[0], String(facts[n[1]])); });
     return location.origin + location.pathname + "?" + query.toString();
   }
   // To the clipboard where the browser lets the page write there; else the link is shown
   // whole and selected, to be copied by hand.
   function copyLink() {
-    var anchor = byId("link"), status = byId("link-status"), text = anchor.href;
+    var anchor = byId("link"), status = byId("link-status");
+    var text = last ? (anchor.href = link(last)) : anchor.href;
     var copied = function () { status.textContent = "Link copied"; };
     var byHand = function () {
       anchor.textContent = text;
@@ -341,6 +343,8 @@
       Module.classroom.boardPng().then(function (blob) { save(blob, "deterrence-board.png"); });
     });
     byId("copy-link").addEventListener("click", copyLink);
+    // The page's address has changed (the experiment's settings): the link follows.
+    addEventListener("page-link", function () { if (last) byId("link").href = link(last); });
   }
   if (Module.calledRun) attach();
   else Module.postRun = [].concat(Module.postRun || [], attach);

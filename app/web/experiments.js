@@ -1,0 +1,442 @@
+// The page's experiments: a form for deterrence-batch's settings, run by deterrence-batch
+// itself in a Web Worker (batch/web/pre.js), with its progress, its chart and its files. The
+// form is only a way to write the program's command line: the program checks every value
+// (its own messages go beside the fields), plays the sweep and writes the files; the page
+// shows and saves what it wrote, byte for byte. The equivalent command line is shown, a
+// pasted one fills the form, and the page's link carries it (?experiment=...).
+"use strict";
+(function () {
+  var byId = function (id) { return document.getElementById(id); };
+  // The most CSV the page keeps: the whole file is held in the browser's memory until it is
+  // saved, and a tab much past this may be ended by the browser.
+  var mostBytes = 256 * 1024 * 1024, mostText = "256 MB";
+  var csvName = "experiment.csv", metadataName = csvName + "-metadata.json";
+  var chartName = "experiment.svg";
+
+  // Each text field: its option and the value the program takes without it.
+  var fields = [
+    ["experiment-min", "--min", "5"],
+    ["experiment-max", "--max", "95"],
+    ["experiment-officers", "--officers", "5"],
+    ["experiment-caught", "--caught-change", "10"],
+    ["experiment-notcaught", "--not-caught-change", "5"],
+    ["experiment-periods", "--periods", "10"],
+    ["experiment-repeats", "--repeats", "1"],
+    ["experiment-seed", "--seed", ""],
+    ["experiment-record", "--record", ""],
+    ["experiment-deterred-at", "--deterred-at", ""],
+  ];
+  var choices = [  // the selects: value -> options
+    ["experiment-rows", { periods: [], cells: ["--cells"], summary: ["--summary"] }],
+    ["experiment-plot-kind", { "": [], periods: ["--plot-kind", "periods"], sweep: ["--plot-kind", "sweep"] }],
+    ["experiment-band", { "": [], sd: ["--band", "sd"], ci: ["--band", "ci"] }],
+  ];
+
+  // ---- The command line ----
+  // The settings' options, in the order of deterrence-batch --help; without the files.
+  function settingsArgs() {
+    var args = [];
+    fields.forEach(function (f) {
+      var value = byId(f[0]).value.trim();
+      if (value !== f[2] && value !== "") args.push(f[1], value);
+      if (f[1] === "--record") args = args.concat(choice("experiment-rows"));
+    });
+    if (byId("experiment-aggregate").checked) args.push("--aggregate");
+    return args.concat(choice("experiment-plot-kind"), choice("experiment-band"));
+  }
+  function choice(id) {
+    for (var i = 0; i < choices.length; ++i) {
+      if (choices[i][0] === id) return choices[i][1][byId(id).value] || [];
+    }
+    return [];
+  }
+  // The plot's options go after the files (--plot-kind and --band need --plot).
+  function runArgs(settings, plot) {
+    var plotOptions = [], rest = [];
+    for (var i = 0; i < settings.length; ++i) {
+      if (settings[i] === "--plot-kind" || settings[i] === "--band") {
+        plotOptions.push(settings[i], settings[++i]);
+      } else {
+        rest.push(settings[i]);
+      }
+    }
+    var files = ["--output", csvName];
+    if (plot) files.push("--plot", chartName);
+    return rest.concat(files, plot ? plotOptions : []);
+  }
+  // A word as a POSIX shell reads it back.
+  function quoted(word) {
+    return /^[A-Za-z0-9_,.:\/=+@%-]+$/.test(word) ? word : "'" + word.replace(/'/g, "'\\''") + "'";
+  }
+  function commandText(args) {
+    return ["deterrence-batch"].concat(args).map(quoted).join(" ");
+  }
+  // The words of a command line as a POSIX shell splits them: quotes, backslashes, and
+  // lines continued with a backslash.
+  function words(text) {
+    var out = [], word = null, i = 0;
+    var add = function (s) { word = (word || "") + s; };
+    while (i < text.length) {
+      var c = text[i++];
+      if (c === "\\") {
+        if (text[i] === "\n") { ++i; continue; }
+        if (i < text.length) add(text[i++]);
+      } else if (c === "'") {
+        var end = text.indexOf("'", i);
+        if (end < 0) end = text.length;
+        add(text.slice(i, end));
+        i = end + 1;
+      } else if (c === '"') {
+        add("");
+        while (i < text.length && text[i] !== '"') {
+          if (text[i] === "\\" && /["\\$`]/.test(text[i + 1] || "")) ++i;
+          add(text[i++]);
+        }
+        ++i;
+      } else if (/\s/.test(c)) {
+        if (word !== null) out.push(word);
+        word = null;
+      } else {
+        add(c);
+      }
+    }
+    if (word !== null) out.push(word);
+    return out;
+  }
+
+  // Fills the form from a command line's words; returns what it cannot take ("" if none).
+  // The files (--output, -o, --plot, --metadata) and --threads are the page's own to choose.
+  function fill(list) {
+    if (list.length && !/^-/.test(list[0]) && /deterrence-batch(\.exe)?$/.test(list[0])) {
+      list = list.slice(1);
+    }
+    fields.forEach(function (f) { byId(f[0]).value = f[2]; });
+    choices.forEach(function (c) { byId(c[0]).value = Object.keys(c[1])[0]; });
+    byId("experiment-aggregate").checked = false;
+    var rest = [];
+    for (var i = 0; i < list.length; ++i) {
+      var option = list[i], value = null, eq = option.indexOf("=");
+      if (/^--/.test(option) && eq > 0) {
+        value = option.slice(eq + 1);
+        option = option.slice(0, eq);
+      }
+      var next = function () { return value !== null ? value : list[++i]; };
+      var field = fields.filter(function (f) { return f[1] === option; })[0];
+      if (field && (value !== null || i + 1 < list.length)) {
+        byId(field[0]).value = next();
+      } else if (option === "--cells" || option === "--summary") {
+        byId("experiment-rows").value = option.slice(2);
+      } else if (option === "--aggregate") {
+        byId("experiment-aggregate").checked = true;
+      } else if ((option === "--plot-kind" || option === "--band") &&
+                 (value !== null || i + 1 < list.length)) {
+        byId("experiment-" + option.slice(2)).value = next();
+      } else if (/^(--output|-o|--plot|--metadata|--threads)$/.test(option)) {
+        if (value === null) ++i;
+      } else if (option === "--shard") {
+        return "--shard: the page plays the whole sweep (shards are for a cluster)";
+      } else {
+        rest.push(list[i]);
+      }
+    }
+    // What the form has no place for, the program names (an unknown option, a value left
+    // out, a stray word).
+    return rest;
+  }
+
+  // ---- deterrence-batch in its worker ----
+  var batch = null;  // { ready, worker, calls, next }
+  function compile(url) {
+    var whole = function () {
+      return fetch(url).then(function (r) { return r.arrayBuffer(); }).then(WebAssembly.compile);
+    };
+    if (!WebAssembly.compileStreaming) return whole();
+    return WebAssembly.compileStreaming(fetch(url)).catch(function (error) {
+      if (error instanceof WebAssembly.CompileError) throw error;
+      return whole();
+    });
+  }
+  // The worker is started from the script's text, so that the single file, which has no
+  // files beside it, starts it the same way as a served folder.
+  function worker() {
+    if (batch) return batch.ready;
+    var b = batch = { calls: {}, next: 1 };
+    b.ready = Promise.all([
+      fetch("deterrence-batch.js").then(function (r) {
+        if (!r.ok) throw new Error("deterrence-batch.js: " + r.status);
+        return r.text();
+      }),
+      compile("deterrence-batch.wasm"),
+    ]).then(function (parts) {
+      var url = URL.createObjectURL(new Blob([parts[0]], { type: "text/javascript" }));
+      b.worker = new Worker(url);
+      setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+      b.worker.onmessage = function (event) {
+        var m = event.data, call = b.calls[m.id];
+        if (!call) return;
+        if (m.progress) return call.progress && call.progress(m.progress);
+        delete b.calls[m.id];
+        call.resolve(m);
+      };
+      b.worker.onerror = function (event) {
+        event.preventDefault();
+        stopWorker("deterrence-batch stopped: " + (event.message || "an error in its worker"));
+      };
+      b.worker.postMessage({ wasm: parts[1] });
+      return b;
+    });
+    b.ready.catch(function () { if (batch === b) batch = null; });
+    return b.ready;
+  }
+  function ask(message, progress) {
+    return worker().then(function (b) {
+      return new Promise(function (resolve, reject) {
+        message.id = b.next++;
+        b.calls[message.id] = { resolve: resolve, reject: reject, progress: progress };
+        b.worker.postMessage(message);
+      });
+    });
+  }
+  // Ends the worker at once, and whatever it was doing with it.
+  function stopWorker(why) {
+    var b = batch;
+    batch = null;
+    if (!b) return;
+    if (b.worker) b.worker.terminate();
+    Object.keys(b.calls).forEach(function (id) { b.calls[id].reject(new Error(why)); });
+  }
+
+  // ---- Checking ----
+  function showError(id, text) {
+    var input = byId(id), line = byId(id + "-error");
+    line.textContent = text;
+    if (text) input.setAttribute("aria-invalid", "true");
+    else input.removeAttribute("aria-invalid");
+  }
+  function clearErrors() {
+    fields.concat(choices).forEach(function (f) { showError(f[0], ""); });
+    byId("experiment-status").textContent = "";
+  }
+  // The field whose option a message of the program starts with, if any.
+  function fieldOf(message) {
+    var all = fields.concat([["experiment-rows", "--cells"], ["experiment-rows", "--summary"],
+      ["experiment-plot-kind", "--plot-kind"], ["experiment-band", "--band"]]);
+    for (var i = 0; i < all.length; ++i) {
+      if (message.indexOf(all[i][1] + " ") === 0 || message.indexOf(all[i][1] + ":") === 0) {
+        return all[i][0];
+      }
+    }
+    return null;
+  }
+  // Each field alone, then the whole command line (with the chart, else without it when the
+  // chart is what the program refuses and no kind was asked for). Resolves to the arguments
+  // to run and the CSV's estimated size, or to null once the errors are shown.
+  function check() {
+    clearErrors();
+    var settings = settingsArgs();
+    var alone = fields.map(function (f) {
+      var value = byId(f[0]).value.trim();
+      if (value === "" || value === f[2]) return [];
+      return f[1] === "--deterred-at" ? ["--summary", f[1], value] : [f[1], value];
+    });
+    var withPlot = runArgs(settings, true), withoutPlot = runArgs(settings, false);
+    return ask({ check: alone.concat([withPlot, withoutPlot]) }).then(function (answer) {
+      var found = false;
+      answer.checked.slice(0, fields.length).forEach(function (result, i) {
+        if (result.error) {
+          showError(fields[i][0], result.error);
+          found = true;
+        }
+      });
+      if (found) return null;
+      var plotted = answer.checked[fields.length], plain = answer.checked[fields.length + 1];
+      var chosen = plotted.error && !plain.error && /^--plot '/.test(plotted.error) ?
+        { args: withoutPlot, bytes: plain.bytes } : { args: withPlot, bytes: plotted.bytes };
+      var error = chosen.args === withPlot ? plotted.error : plain.error;
+      if (error) {
+        var field = fieldOf(error);
+        if (field) showError(field, error);
+        else byId("experiment-status").textContent = error;
+        return null;
+      }
+      if (chosen.bytes > mostBytes) {
+        byId("experiment-status").textContent = "Not run: its CSV would be about " +
+          size(chosen.bytes) + ", and the page keeps at most " + mostText + " (the browser " +
+          "holds the whole file in memory). Run it with deterrence-batch, as the command " +
+          "line below, or record fewer periods or runs.";
+        return null;
+      }
+      return chosen;
+    });
+  }
+  function size(bytes) {
+    var units = ["bytes", "kB", "MB", "GB", "TB"], unit = 0;
+    while (bytes >= 1000 && unit + 1 < units.length) { bytes /= 1000; ++unit; }
+    return (unit ? bytes.toFixed(1) : String(bytes)) + " " + units[unit];
+  }
+  function duration(seconds) {
+    seconds = Math.ceil(seconds);
+    if (seconds < 60) return seconds + " s";
+    var m = Math.floor(seconds / 60);
+    if (m < 60) return m + " min " + (seconds % 60) + " s";
+    return Math.floor(m / 60) + " h " + (m % 60) + " min";
+  }
+
+  // ---- Running ----
+  var running = null;  // the run under way: { started }
+  var results = null;  // { csv, metadata, chart } Blobs of the last run
+  function setRunning(on) {
+    byId("run-experiment").disabled = on;
+    byId("stop-experiment").disabled = !on;
+    byId("experiment-progress").hidden = !on;
+    byId("experiment-time").textContent = "";
+    if (on) byId("experiment-progress").value = 0;
+  }
+  function run() {
+    if (running) return;
+    var mine = running = { started: 0 };
+    setRunning(true);
+    byId("experiment-status").textContent = "Checking the settings…";
+    check().then(function (chosen) {
+      if (running !== mine) return;
+      if (!chosen) {
+        running = null;
+        setRunning(false);
+        return;
+      }
+      byId("experiment-status").textContent = "Running…";
+      mine.started = performance.now();
+      var names = [csvName, metadataName, chartName];
+      return ask({ run: chosen.args, files: names }, function (p) {
+        if (running !== mine || !p[1]) return;
+        var done = p[0] / p[1], spent = (performance.now() - mine.started) / 1000;
+        byId("experiment-progress").value = done;
+        byId("experiment-time").textContent = done > 0 && spent > 0.5 ?
+          "about " + duration(spent / done - spent) + " left" : "";
+      }).then(function (answer) {
+        if (running !== mine) return;
+        running = null;
+        setRunning(false);
+        var seconds = (performance.now() - mine.started) / 1000;
+        if (answer.status !== 0) {
+          byId("experiment-status").textContent = answer.errors.join(" ") ||
+            "deterrence-batch ended with status " + answer.status;
+          return;
+        }
+        show(answer.files, seconds);
+      });
+    }).catch(function (error) {
+      if (running !== mine) return;
+      running = null;
+      setRunning(false);
+      byId("experiment-status").textContent = error.message;
+    });
+  }
+  function stop() {
+    if (!running) return;
+    running = null;
+    stopWorker("stopped");
+    setRunning(false);
+    byId("experiment-status").textContent = "Stopped: nothing was kept.";
+  }
+  function show(files, seconds) {
+    results = {
+      csv: new Blob([files[0]], { type: "text/csv" }),
+      metadata: files[1] && new Blob([files[1]], { type: "application/csvm+json" }),
+      chart: files[2] && new Blob([files[2]], { type: "image/svg+xml" }),
+    };
+    var chart = byId("experiment-chart");
+    chart.innerHTML = files[2] ? new TextDecoder().decode(files[2]) : "";
+    chart.hidden = !files[2];
+    byId("experiment-results").hidden = false;
+    byId("download-experiment-metadata").disabled = !results.metadata;
+    byId("download-experiment-chart").disabled = !results.chart;
+    byId("experiment-status").textContent = "Done in " + seconds.toFixed(1) + " s: " +
+      size(results.csv.size) + " of CSV.";
+  }
+  function save(blob, name) {
+    if (!blob) return;
+    var a = document.createElement("a");
+    a.href = URL.createObjectURL(blob);
+    a.download = name;
+    document.body.append(a);
+    a.click();
+    a.remove();
+    setTimeout(function () { URL.revokeObjectURL(a.href); }, 10000);
+  }
+
+  // ---- The command line shown, pasted, and in the link ----
+  function update() {
+    var settings = settingsArgs();
+    byId("command-line").value = commandText(runArgs(settings, true));
+    var query = new URLSearchParams(location.search);
+    if (settings.length) query.set("experiment", settings.map(quoted).join(" "));
+    else query.delete("experiment");
+    var search = query.toString();
+    history.replaceState(history.state, "", location.pathname + (search ? "?" + search : "") +
+      location.hash);
+    dispatchEvent(new Event("page-link"));
+  }
+  function use(text) {
+    var left = fill(words(text));
+    update();
+    var line = byId("command-error");
+    line.textContent = "";
+    if (typeof left === "string") {
+      line.textContent = left;
+      return Promise.resolve();
+    }
+    if (!left.length) return Promise.resolve();
+    // What the form could not take, as the program reads it.
+    return ask({ check: [left] }).then(function (answer) {
+      line.textContent = answer.checked[0].error;
+    });
+  }
+  function copyCommand() {
+    var box = byId("command-line"), status = byId("command-error");
+    var byHand = function () {
+      box.select();
+      status.textContent = "Copy the selected command";
+    };
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(box.value).then(function () {
+        status.textContent = "Command copied";
+      }, byHand);
+    } else {
+      byHand();
+    }
+  }
+
+  var form = byId("experiment");
+  form.addEventListener("submit", function (event) {
+    event.preventDefault();
+    run();
+  });
+  form.addEventListener("input", update);
+  form.addEventListener("change", update);
+  byId("stop-experiment").addEventListener("click", stop);
+  byId("use-command").addEventListener("click", function () { use(byId("command-line").value); });
+  byId("copy-command").addEventListener("click", copyCommand);
+  byId("download-experiment-csv").addEventListener("click", function () {
+    save(results && results.csv, csvName);
+  });
+  byId("download-experiment-metadata").addEventListener("click", function () {
+    save(results && results.metadata, metadataName);
+  });
+  byId("download-experiment-chart").addEventListener("click", function () {
+    save(results && results.chart, chartName);
+  });
+  // The program is fetched once someone turns to the experiments, not with the page.
+  var section = byId("experiments");
+  var warm = function () {
+    section.removeEventListener("focusin", warm);
+    section.removeEventListener("pointerdown", warm);
+    worker().catch(function () {});
+  };
+  section.addEventListener("focusin", warm);
+  section.addEventListener("pointerdown", warm);
+
+  var given = new URLSearchParams(location.search).get("experiment");
+  if (given !== null) use(given);
+  else update();
+})();
