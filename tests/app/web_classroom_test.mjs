@@ -432,6 +432,10 @@ describe("the classroom page", () => {
     await page.keyboard.press("Home");
     await page.$eval("#EditCaughtProbChange", (e) => e.select());
     await page.keyboard.sendCharacter("-3 &x");
+    // Scrolled to first, as a user would see it: the sections above it are drawn only once
+    // in view, and drawn, they move it.
+    await page.$eval("#copy-link", (e) => e.scrollIntoView());
+    await frame(page);
     await page.click("#copy-link");
     await page.waitForFunction(() => document.getElementById("link-status").textContent);
     const copied = await page.evaluate(() => navigator.clipboard.readText());

@@ -20,7 +20,8 @@ zip_path, folder, licence, lgpl = sys.argv[1:5]
 expected = sorted(["index.html", "Deterrence.js", "Deterrence.wasm", "tahoma.ttf",
                    "deterrence.svg", "icon-192.png", "icon-512.png", "manifest.webmanifest",
                    "service-worker.js", "Deterrence.html", "LICENSE.txt", "tahoma-NOTICE.txt",
-                   "LGPL-2.1.txt", "classroom.js", "classroom.css"])
+                   "LGPL-2.1.txt", "classroom.js", "classroom.css", "experiments.js",
+                   "deterrence-batch.js", "deterrence-batch.wasm"])
 with zipfile.ZipFile(zip_path) as z:
     names = sorted(n for n in z.namelist() if not n.endswith("/"))
     print("\n".join(f"{i.filename} {i.file_size}" for i in z.infolist()))

@@ -1,0 +1,218 @@
+// The page's experiments as a class uses them: a sweep typed into the form or handed out in
+// a link, run by deterrence-batch in the page's worker, its CSV, metadata and chart saved;
+// bad values; a sweep too large to keep; Stop; the window answering while a sweep runs; a
+// pasted command line; the single file opened from a disk. The files are compared with
+// tests/app/experiments/, which the program itself writes for the same command lines
+// (checked natively by BatchExperimentFiles).
+// Usage: node web_experiments_test.mjs <page folder>
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { launch, open, serve } from "./browser.mjs";
+
+const [pageFolder] = process.argv.slice(2);
+const here = dirname(fileURLToPath(import.meta.url));
+const table = JSON.parse(readFileSync(join(here, "experiments", "sweeps.json"), "utf8"));
+const kept = (name, suffix) => readFileSync(join(here, "experiments", name + suffix), "utf8");
+const files = "--output experiment.csv --plot experiment.svg";
+
+// As experiment_fixtures_test.py: without the time each file was made and its threads.
+const normalised = (text) => text
+  .replace(/(dc:created(?:"|&quot;): (?:"|&quot;))[^"&]*/g, "$1-")
+  .replace(/(threads(?:"|&quot;): )\d+/g, "$11");
+
+let server, chromium;
+before(async () => {
+  server = await serve(pageFolder);
+  chromium = await launch();
+});
+after(async () => {
+  await chromium?.close();
+  await server?.close();
+});
+
+async function openPage(query = "", url = server.url) {
+  const page = await open(chromium.browser, url + query);
+  await page.setViewport({ width: 1280, height: 900 });
+  await page.evaluate(() => {
+    window.__downloads = [];
+    const make = URL.createObjectURL;
+    URL.createObjectURL = (blob) => { window.__downloads.push(blob); return make(blob); };
+  });
+  return page;
+}
+const value = (page, id) => page.$eval("#" + id, (e) => e.value);
+const text = (page, id) => page.$eval("#" + id, (e) => e.textContent);
+const status = (page) => text(page, "experiment-status");
+const experimentLink = (options) => "?experiment=" + encodeURIComponent(options.join(" "));
+
+// Clicks Run experiment and waits until the form is free again.
+async function runExperiment(page) {
+  await page.click("#run-experiment");
+  await page.waitForFunction(() => !document.getElementById("run-experiment").disabled &&
+    !/^(Checking|Running)/.test(document.getElementById("experiment-status").textContent),
+  { timeout: 120000 });
+  return status(page);
+}
+// The three files as the downloads give them.
+async function downloads(page) {
+  for (const id of ["csv", "metadata", "chart"]) await page.click("#download-experiment-" + id);
+  return page.evaluate(() => Promise.all(window.__downloads.slice(-3).map((b) => b.text())));
+}
+
+describe("experiments on the page", () => {
+  test("each experiment of the table writes the program's own files", async () => {
+    for (const sweep of table.sweeps) {
+      const page = await openPage(experimentLink(sweep.options));
+      try {
+        assert.equal(await value(page, "command-line"),
+          `deterrence-batch ${sweep.options.join(" ")} ${files}`, sweep.name);
+        assert.match(await runExperiment(page), /^Done in /, sweep.name);
+        const [csv, metadata, chart] = await downloads(page);
+        assert.equal(csv, kept(sweep.name, ".csv"), sweep.name);
+        assert.equal(normalised(metadata), kept(sweep.name, ".csv-metadata.json"), sweep.name);
+        assert.equal(normalised(chart), kept(sweep.name, ".svg"), sweep.name);
+        // The chart on the page is the one saved.
+        assert.equal(await page.$eval("#experiment-chart svg", (s) => s.querySelector("title").textContent),
+          /<title>([^<]*)<\/title>/.exec(chart)[1]);
+        assert.deepEqual(page.errors, []);
+      } finally {
+        await page.close();
+      }
+    }
+  });
+
+  test("a sweep typed into the form, and its link, give the same experiment", async () => {
+    const sweep = table.sweeps[0];
+    const page = await openPage();
+    const typed = { "experiment-officers": "0:20:10", "experiment-repeats": "4", "experiment-seed": "3" };
+    for (const [id, v] of Object.entries(typed)) {
+      await page.click("#" + id, { clickCount: 3 });
+      await page.type("#" + id, v);
+    }
+    assert.equal(await value(page, "command-line"),
+      `deterrence-batch ${sweep.options.join(" ")} ${files}`);
+    assert.match(await runExperiment(page), /^Done in /);
+    assert.equal((await downloads(page))[0], kept(sweep.name, ".csv"));
+    // The page's address and its link to copy carry the experiment beside the window's
+    // settings; opened, the link fills the form alike.
+    const link = await page.$eval("#link", (a) => a.href);
+    const params = new URL(link).searchParams;
+    assert.equal(params.get("experiment"), sweep.options.join(" "));
+    assert.equal(params.get("officers"), "5");
+    assert.equal(new URL(page.url()).searchParams.get("experiment"), sweep.options.join(" "));
+    await page.close();
+    const again = await openPage(new URL(link).search);
+    for (const [id, v] of Object.entries(typed)) assert.equal(await value(again, id), v, id);
+    assert.equal(await value(again, "experiment-min"), "5");
+    await again.close();
+  });
+
+  test("a bad value shows the program's message beside its field and runs nothing", async () => {
+    const page = await openPage();
+    for (const c of table.errors) {
+      const field = "#" + c.field, was = await value(page, c.field);
+      await page.click(field, { clickCount: 3 });
+      await page.type(field, c.options[1]);
+      const result = await runExperiment(page);
+      assert.equal(await text(page, c.field + "-error"), c.error, c.field);
+      assert.equal(await page.$eval(field, (e) => e.getAttribute("aria-invalid")), "true");
+      assert.doesNotMatch(result, /^Done/);
+      assert.equal(await page.$eval("#experiment-results", (e) => e.hidden), true);
+      assert.equal(await page.evaluate(() => window.__downloads.filter((b) => b.type === "text/csv").length), 0);
+      await page.click(field, { clickCount: 3 });
+      if (was) await page.type(field, was); else await page.keyboard.press("Backspace");
+    }
+    // Corrected, the error goes and the sweep runs.
+    await page.$eval("#command-line", (box) => { box.value = "--officers 3"; });
+    await page.click("#use-command");
+    assert.match(await runExperiment(page), /^Done in /);
+    assert.equal(await text(page, "experiment-officers-error"), "");
+    await page.close();
+  });
+
+  test("a command line pasted into the box fills the form", async () => {
+    const page = await openPage();
+    await page.$eval("#command-line", (box) => {
+      box.value = "/usr/bin/deterrence-batch --min='10,20' \\\n  --officers \"0:4\" --summary " +
+        "--deterred-at 3 --threads 8 -o out.csv --aggregate";
+    });
+    await page.click("#use-command");
+    assert.equal(await value(page, "experiment-min"), "10,20");
+    assert.equal(await value(page, "experiment-officers"), "0:4");
+    assert.equal(await value(page, "experiment-rows"), "summary");
+    assert.equal(await value(page, "experiment-deterred-at"), "3");
+    assert.equal(await page.$eval("#experiment-aggregate", (e) => e.checked), true);
+    assert.equal(await value(page, "command-line"), "deterrence-batch --min 10,20 --officers 0:4 " +
+      `--summary --deterred-at 3 --aggregate ${files}`);
+    // What the form has no place for is named by the program.
+    await page.$eval("#command-line", (box) => { box.value = "deterrence-batch --officers 2 --speed 9"; });
+    await page.click("#use-command");
+    await page.waitForFunction(() => document.getElementById("command-error").textContent);
+    assert.equal(await text(page, "command-error"), "--speed: unknown option (see --help)");
+    await page.close();
+  });
+
+  test("a sweep larger than the page can keep is refused at once, saying the limit", async () => {
+    const page = await openPage(experimentLink(["--officers", "0:100", "--periods", "1000",
+      "--repeats", "1000", "--cells"]));
+    const result = await runExperiment(page);
+    assert.match(result, /^Not run: its CSV would be about [\d.]+ [kMGT]B, and the page keeps at most 256 MB/);
+    assert.equal(await page.$eval("#experiment-results", (e) => e.hidden), true);
+    await page.close();
+  });
+
+  test("Stop ends a long sweep at once; the form and the window stay usable", async () => {
+    const page = await openPage(experimentLink(["--officers", "0:50", "--periods", "1000",
+      "--repeats", "2000", "--record", "last"]));
+    await page.click("#run-experiment");
+    await page.waitForFunction(() => document.getElementById("experiment-progress").value > 0,
+      { timeout: 60000 });
+    // The window answers a Run click while the sweep runs.
+    assert.match(await status(page), /^Running/);
+    await page.click("#ButtonReset");
+    await page.click("#ButtonRun");
+    await page.waitForFunction(() => document.getElementById("number-period").textContent === "1",
+      { timeout: 2000 });
+    assert.match(await status(page), /^Running/);
+    const took = await page.evaluate(() => {
+      const start = performance.now();
+      document.getElementById("stop-experiment").click();
+      return new Promise((done) => requestAnimationFrame(() => done(performance.now() - start)));
+    });
+    assert.ok(took < 500, `${took} ms`);
+    assert.equal(await status(page), "Stopped: nothing was kept.");
+    assert.equal(await page.$eval("#run-experiment", (e) => e.disabled), false);
+    assert.equal(await page.$eval("#stop-experiment", (e) => e.disabled), true);
+    // Nothing keeps the processor busy after the stop: the page's own frames come on time.
+    const gap = await page.evaluate(() => new Promise((done) => {
+      let last = performance.now(), worst = 0, n = 0;
+      const tick = (t) => {
+        worst = Math.max(worst, t - last);
+        last = t;
+        if (++n < 30) requestAnimationFrame(tick); else done(worst);
+      };
+      requestAnimationFrame(tick);
+    }));
+    assert.ok(gap < 250, `${gap} ms between frames`);
+    // And a new experiment runs in a new worker.
+    await page.$eval("#command-line", (box) => { box.value = "--officers 0:20:10 --repeats 4 --seed 3"; });
+    await page.click("#use-command");
+    assert.match(await runExperiment(page), /^Done in /);
+    assert.equal((await downloads(page))[0], kept("officers-seed", ".csv"));
+    await page.close();
+  });
+
+  test("the single file runs an experiment when opened from a disk", async () => {
+    const single = "file://" + resolve(pageFolder, "Deterrence.html");
+    const sweep = table.sweeps[1];
+    const page = await openPage(experimentLink(sweep.options), single);
+    assert.match(await runExperiment(page), /^Done in /);
+    const [csv, , chart] = await downloads(page);
+    assert.equal(csv, kept(sweep.name, ".csv"));
+    assert.equal(normalised(chart), kept(sweep.name, ".svg"));
+    await page.close();
+  });
+});
