@@ -27,6 +27,14 @@ function(deterrence_use_js_exceptions target)
 endfunction()
 
 function(deterrence_js_exceptions_copy copy)
+  deterrence_library_copy(${copy} ${ARGN})
+  deterrence_use_js_exceptions(${copy})
+endfunction()
+
+# deterrence_library_copy(<copy> <target>...): one static library <copy> made of the sources
+# of the given libraries, compiled as they are, for a build that needs other flags on all of
+# them (the exceptions above; the threads of batch/web/Worker.cmake).
+function(deterrence_library_copy copy)
   add_library(${copy} STATIC)
   foreach(target IN LISTS ARGN)
     get_target_property(folder ${target} SOURCE_DIR)
@@ -55,5 +63,4 @@ function(deterrence_js_exceptions_copy copy)
                                   COMPILE_FLAGS "${flags}")
     endif()
   endforeach()
-  deterrence_use_js_exceptions(${copy})
 endfunction()

@@ -39,11 +39,17 @@ function(deterrence_web_page target folder)
     COMMENT "The font and the icons of ${target}'s page"
     VERBATIM)
   # deterrence-batch, which the page's experiments run in a Web Worker (batch/web/).
+  # Its build on threads, for a page served cross-origin isolated, with the script of its
+  # threads' workers.
   set(batch $<TARGET_FILE_DIR:deterrence-batch>/deterrence-batch)
+  set(batch_files ${folder}/deterrence-batch.js ${folder}/deterrence-batch.wasm
+      ${folder}/deterrence-batch-threads.js ${folder}/deterrence-batch-threads.wasm
+      ${folder}/deterrence-batch-threads.worker.js)
   add_custom_command(
-    OUTPUT ${folder}/deterrence-batch.js ${folder}/deterrence-batch.wasm
-    COMMAND ${CMAKE_COMMAND} -E copy ${batch}.js ${batch}.wasm ${folder}
-    DEPENDS deterrence-batch
+    OUTPUT ${batch_files}
+    COMMAND ${CMAKE_COMMAND} -E copy ${batch}.js ${batch}.wasm ${batch}-threads.js
+            ${batch}-threads.wasm ${batch}-threads.worker.js ${folder}
+    DEPENDS deterrence-batch deterrence-batch-threads
     COMMENT "deterrence-batch on ${target}'s page"
     VERBATIM)
   set(here ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
@@ -66,11 +72,11 @@ function(deterrence_web_page target folder)
     COMMAND ${DETERRENCE_NODE} ${here}/single-file.mjs ${folder} ${folder}/${target}.html
             ${licences}
     DEPENDS ${target} ${page_sources} ${folder}/tahoma.ttf ${folder}/deterrence.svg ${licences}
-            ${folder}/deterrence-batch.js ${folder}/deterrence-batch.wasm
+            ${batch_files}
     COMMENT "${target}'s page in one file"
     VERBATIM)
   add_custom_target(${target}_page ALL
     DEPENDS ${folder}/tahoma.ttf ${folder}/deterrence.svg ${folder}/icon-192.png
             ${folder}/icon-512.png ${licences} ${folder}/${target}.html
-            ${folder}/deterrence-batch.js ${folder}/deterrence-batch.wasm)
+            ${batch_files})
 endfunction()

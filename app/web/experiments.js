@@ -156,21 +156,30 @@
       return whole();
     });
   }
-  // The worker is started from the script's text, so that the single file, which has no
-  // files beside it, starts it the same way as a served folder.
+  // Where the browser lets workers share memory (a page served cross-origin isolated) and
+  // has more than one core, the program runs on threads, each a worker of its own: its
+  // build on threads, whose name is put together here so that the single file, which can
+  // never run it, does not carry it. Otherwise the worker is started from the script's
+  // text, so that the single file, with no files beside it, starts it as a folder does.
+  var threaded = self.crossOriginIsolated === true && navigator.hardwareConcurrency > 1;
+  var threadedName = ["deterrence-batch", "threads"].join("-");
   function worker() {
     if (batch) return batch.ready;
     var b = batch = { calls: {}, next: 1 };
     b.ready = Promise.all([
-      fetch("deterrence-batch.js").then(function (r) {
+      threaded ? null : fetch("deterrence-batch.js").then(function (r) {
         if (!r.ok) throw new Error("deterrence-batch.js: " + r.status);
         return r.text();
       }),
-      compile("deterrence-batch.wasm"),
+      compile(threaded ? threadedName + ".wasm" : "deterrence-batch.wasm"),
     ]).then(function (parts) {
-      var url = URL.createObjectURL(new Blob([parts[0]], { type: "text/javascript" }));
-      b.worker = new Worker(url);
-      setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+      if (threaded) {
+        b.worker = new Worker(threadedName + ".js");
+      } else {
+        var url = URL.createObjectURL(new Blob([parts[0]], { type: "text/javascript" }));
+        b.worker = new Worker(url);
+        setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+      }
       b.worker.onmessage = function (event) {
         var m = event.data, call = b.calls[m.id];
         if (!call) return;

@@ -18,3 +18,26 @@ target_link_options(deterrence-batch PRIVATE
   -sMAXIMUM_MEMORY=1GB
   --pre-js ${here}/pre.js)
 set_property(TARGET deterrence-batch APPEND PROPERTY LINK_DEPENDS ${here}/pre.js)
+
+# The same program on threads, for a page the browser lets share memory between workers
+# (served cross-origin isolated): the engine's worker threads are Web Workers of their own,
+# one for each of the processor's cores but the program's own. Every library it links is
+# compiled again for shared memory, and with emscripten's exceptions in JavaScript: Chromium
+# ends the whole page when WebAssembly's own exceptions are thrown in a program on threads.
+deterrence_library_copy(deterrence_batch_threads_libraries batch batch_kernel model vcl_sysutils)
+target_compile_options(deterrence_batch_threads_libraries PRIVATE -pthread)
+deterrence_use_js_exceptions(deterrence_batch_threads_libraries)
+add_executable(deterrence-batch-threads main.cpp web/ExperimentCheck.cpp)
+target_link_libraries(deterrence-batch-threads PRIVATE deterrence_batch_threads_libraries)
+target_include_directories(deterrence-batch-threads PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_definitions(deterrence-batch-threads PRIVATE DETERRENCE_VERSION="${PROJECT_VERSION}")
+target_compile_options(deterrence-batch-threads PRIVATE -pthread)
+get_target_property(options deterrence-batch LINK_OPTIONS)
+target_link_options(deterrence-batch-threads PRIVATE ${options} -pthread
+  -sPTHREAD_POOL_SIZE=navigator.hardwareConcurrency-1
+  # With shared memory that grows, emscripten checks its size before each access from
+  # JavaScript: a small cost here, where the CSV is written in blocks of a megabyte.
+  -Wno-pthreads-mem-growth)
+deterrence_use_js_exceptions(deterrence-batch-threads)
+set_property(TARGET deterrence-batch-threads APPEND PROPERTY LINK_DEPENDS ${here}/pre.js)
+deterrence_warnings(deterrence-batch-threads)

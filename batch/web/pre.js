@@ -8,66 +8,70 @@
 //                                           goes, then { id, status, errors, files } with
 //                                           each named file's bytes (null when not written).
 // A run is stopped by ending the worker: nothing it wrote survives it.
-Module.noInitialRun = true;
-Module.noExitRuntime = true;
-Module.thisProgram = "deterrence-batch";
+// The threads' own workers (deterrence-batch-threads) load this script too, and are left
+// to emscripten.
+if (!Module.ENVIRONMENT_IS_PTHREAD) {
+  Module.noInitialRun = true;
+  Module.noExitRuntime = true;
+  Module.thisProgram = "deterrence-batch";
 
-var experimentCode = new Promise(function (resolve) { Module.receiveCode = resolve; });
-Module.instantiateWasm = function (imports, receive) {
-  experimentCode.then(function (code) {
-    return WebAssembly.instantiate(code, imports).then(function (instance) {
-      receive(instance, code);
+  var experimentCode = new Promise(function (resolve) { Module.receiveCode = resolve; });
+  Module.instantiateWasm = function (imports, receive) {
+    experimentCode.then(function (code) {
+      return WebAssembly.instantiate(code, imports).then(function (instance) {
+        receive(instance, code);
+      });
     });
-  });
-  return {};
-};
-
-var experimentErrors = [];
-Module.print = function () {};
-Module.printErr = function (line) { experimentErrors.push(line); };
-var experimentReady = new Promise(function (resolve) { Module.onRuntimeInitialized = resolve; });
-
-function experimentCheck(args) {
-  var pointers = args.map(function (arg) {
-    var size = lengthBytesUTF8(arg) + 1, at = _malloc(size);
-    stringToUTF8(arg, at, size);
-    return at;
-  });
-  var argv = _malloc(4 * Math.max(1, pointers.length)), bytes = _malloc(8);
-  pointers.forEach(function (at, i) { HEAP32[(argv >> 2) + i] = at; });
-  var error = UTF8ToString(_ExperimentCheck(pointers.length, argv, bytes));
-  var size = HEAPF64[bytes >> 3];
-  pointers.concat([argv, bytes]).forEach(function (at) { _free(at); });
-  return { error: error, bytes: size };
-}
-
-function experimentRun(message) {
-  experimentErrors = [];
-  Module.progress = function (done, all, bytes) {
-    postMessage({ id: message.id, progress: [done, all, bytes] });
+    return {};
   };
-  var status = Module.callMain(message.run);
-  var files = [], transfer = [];
-  message.files.forEach(function (name) {
-    var bytes = null;
-    if (FS.analyzePath(name).exists) {
-      bytes = FS.readFile(name);
-      FS.unlink(name);
-      transfer.push(bytes.buffer);
-    }
-    files.push(bytes);
-  });
-  postMessage({ id: message.id, status: status, errors: experimentErrors, files: files }, transfer);
-}
 
-self.onmessage = function (event) {
-  var message = event.data;
-  if (message.wasm) return Module.receiveCode(message.wasm);
-  experimentReady.then(function () {
-    if (message.check) {
-      postMessage({ id: message.id, checked: message.check.map(experimentCheck) });
-    } else if (message.run) {
-      experimentRun(message);
-    }
-  });
-};
+  var experimentErrors = [];
+  Module.print = function () {};
+  Module.printErr = function (line) { experimentErrors.push(line); };
+  var experimentReady = new Promise(function (resolve) { Module.onRuntimeInitialized = resolve; });
+
+  var experimentCheck = function (args) {
+    var pointers = args.map(function (arg) {
+      var size = lengthBytesUTF8(arg) + 1, at = _malloc(size);
+      stringToUTF8(arg, at, size);
+      return at;
+    });
+    var argv = _malloc(4 * Math.max(1, pointers.length)), bytes = _malloc(8);
+    pointers.forEach(function (at, i) { HEAP32[(argv >> 2) + i] = at; });
+    var error = UTF8ToString(_ExperimentCheck(pointers.length, argv, bytes));
+    var size = HEAPF64[bytes >> 3];
+    pointers.concat([argv, bytes]).forEach(function (at) { _free(at); });
+    return { error: error, bytes: size };
+  };
+
+  var experimentRun = function (message) {
+    experimentErrors = [];
+    Module.progress = function (done, all, bytes) {
+      postMessage({ id: message.id, progress: [done, all, bytes] });
+    };
+    var status = Module.callMain(message.run);
+    var files = [], transfer = [];
+    message.files.forEach(function (name) {
+      var bytes = null;
+      if (FS.analyzePath(name).exists) {
+        bytes = FS.readFile(name);
+        FS.unlink(name);
+        transfer.push(bytes.buffer);
+      }
+      files.push(bytes);
+    });
+    postMessage({ id: message.id, status: status, errors: experimentErrors, files: files }, transfer);
+  };
+
+  self.onmessage = function (event) {
+    var message = event.data;
+    if (message.wasm) return Module.receiveCode(message.wasm);
+    experimentReady.then(function () {
+      if (message.check) {
+        postMessage({ id: message.id, checked: message.check.map(experimentCheck) });
+      } else if (message.run) {
+        experimentRun(message);
+      }
+    });
+  };
+}

@@ -15,7 +15,7 @@ const types = {
 
 // Serves the folder's files on a free port of 127.0.0.1 only. Resolves to { url, close }.
 // Where options.before is given, each answer waits for the promise it returns (a slow or
-// congested network).
+// congested network); options.headers are added to every answer.
 export function serve(folder, options = {}) {
   const server = createServer(async (request, response) => {
     await options.before?.(request);
@@ -25,7 +25,8 @@ export function serve(folder, options = {}) {
     try {
       if (statSync(file).isDirectory()) file = join(file, "index.html");
       const body = readFileSync(file);
-      response.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
+      response.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream",
+        ...options.headers });
       response.end(body);
     } catch {
       response.writeHead(404).end();

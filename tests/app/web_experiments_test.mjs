@@ -33,8 +33,8 @@ after(async () => {
   await server?.close();
 });
 
-async function openPage(query = "", url = server.url) {
-  const page = await open(chromium.browser, url + query);
+async function openPage(query = "", url = server.url, browser = chromium.browser) {
+  const page = await open(browser, url + query);
   await page.setViewport({ width: 1280, height: 900 });
   await page.evaluate(() => {
     window.__downloads = [];
@@ -214,5 +214,41 @@ describe("experiments on the page", () => {
     assert.equal(csv, kept(sweep.name, ".csv"));
     assert.equal(normalised(chart), kept(sweep.name, ".svg"));
     await page.close();
+  });
+});
+
+describe("experiments on threads", () => {
+  test("served through its service worker the page is isolated, and the sweep runs on threads", async () => {
+    const sweep = table.sweeps[0];
+    // A context of its own: no service worker yet from the tests above.
+    const context = await chromium.browser.createBrowserContext();
+    const page = await openPage(experimentLink(sweep.options), server.url, context);
+    assert.equal(await page.evaluate(() => self.crossOriginIsolated), false);
+    // The worker is registered once the window is up and the page idle; the next visit is
+    // answered by it.
+    await page.waitForFunction(() => navigator.serviceWorker.controller ||
+      navigator.serviceWorker.getRegistration().then((r) => r && r.active), { timeout: 30000 });
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.reload();
+    await page.waitForFunction(() => document.querySelector(".vcl-form:not([hidden])"));
+    const [isolated, cores] = await page.evaluate(() => [self.crossOriginIsolated, navigator.hardwareConcurrency]);
+    assert.equal(isolated, true);
+    await page.evaluate(() => {
+      window.__downloads = [];
+      const make = URL.createObjectURL;
+      URL.createObjectURL = (blob) => { window.__downloads.push(blob); return make(blob); };
+    });
+    assert.match(await runExperiment(page), /^Done in /);
+    const [csv, metadata] = await downloads(page);
+    // The same numbers whatever the threads, which are the browser's cores.
+    assert.equal(csv, kept(sweep.name, ".csv"));
+    assert.equal(Number(/"threads": (\d+)/.exec(metadata)[1]), cores);
+    assert.equal(normalised(metadata), kept(sweep.name, ".csv-metadata.json"));
+    // A bad value is refused on threads as well.
+    await page.click("#experiment-officers", { clickCount: 3 });
+    await page.type("#experiment-officers", "x");
+    assert.doesNotMatch(await runExperiment(page), /^Done/);
+    assert.equal(await text(page, "experiment-officers-error"), "--officers 'x': 'x' is not a whole number");
+    await context.close();
   });
 });

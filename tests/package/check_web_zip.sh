@@ -21,7 +21,8 @@ expected = sorted(["index.html", "Deterrence.js", "Deterrence.wasm", "tahoma.ttf
                    "deterrence.svg", "icon-192.png", "icon-512.png", "manifest.webmanifest",
                    "service-worker.js", "Deterrence.html", "LICENSE.txt", "tahoma-NOTICE.txt",
                    "LGPL-2.1.txt", "classroom.js", "classroom.css", "experiments.js",
-                   "deterrence-batch.js", "deterrence-batch.wasm"])
+                   "deterrence-batch.js", "deterrence-batch.wasm", "deterrence-batch-threads.js",
+                   "deterrence-batch-threads.wasm", "deterrence-batch-threads.worker.js"])
 with zipfile.ZipFile(zip_path) as z:
     names = sorted(n for n in z.namelist() if not n.endswith("/"))
     print("\n".join(f"{i.filename} {i.file_size}" for i in z.infolist()))
