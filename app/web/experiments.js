@@ -44,9 +44,13 @@
     if (byId("experiment-aggregate").checked) args.push("--aggregate");
     return args.concat(choice("experiment-plot-kind"), choice("experiment-band"));
   }
-  function choice(id) {
+  // The options of a select's value (by default, the value it has).
+  function choice(id, value) {
+    if (value === undefined) value = byId(id).value;
     for (var i = 0; i < choices.length; ++i) {
-      if (choices[i][0] === id) return choices[i][1][byId(id).value] || [];
+      if (choices[i][0] === id && Object.prototype.hasOwnProperty.call(choices[i][1], value)) {
+        return choices[i][1][value];
+      }
     }
     return [];
   }
@@ -104,8 +108,10 @@
     return out;
   }
 
-  // Fills the form from a command line's words; returns what it cannot take ("" if none).
-  // The files (--output, -o, --plot, --metadata) and --threads are the page's own to choose.
+  // Fills the form from a command line's words. Returns the words the form has no place for
+  // (for the program to name what is wrong with them), or a line saying why the page will
+  // not take the command. The files (--output, -o, --plot, --metadata) and --threads are the
+  // page's own to choose.
   function fill(list) {
     if (list.length && !/^-/.test(list[0]) && /deterrence-batch(\.exe)?$/.test(list[0])) {
       list = list.slice(1);
@@ -124,13 +130,15 @@
       var field = fields.filter(function (f) { return f[1] === option; })[0];
       if (field && (value !== null || i + 1 < list.length)) {
         byId(field[0]).value = next();
-      } else if (option === "--cells" || option === "--summary") {
+      } else if ((option === "--cells" || option === "--summary") && value === null) {
         byId("experiment-rows").value = option.slice(2);
-      } else if (option === "--aggregate") {
+      } else if (option === "--aggregate" && value === null) {
         byId("experiment-aggregate").checked = true;
       } else if ((option === "--plot-kind" || option === "--band") &&
                  (value !== null || i + 1 < list.length)) {
-        byId("experiment-" + option.slice(2)).value = next();
+        var select = byId("experiment-" + option.slice(2)), chosen = next();
+        if (choice(select.id, chosen).length) select.value = chosen;
+        else rest.push(option, chosen);
       } else if (/^(--output|-o|--plot|--metadata|--threads)$/.test(option)) {
         if (value === null) ++i;
       } else if (option === "--shard") {

@@ -152,6 +152,11 @@ describe("experiments on the page", () => {
     await page.click("#use-command");
     await page.waitForFunction(() => document.getElementById("command-error").textContent);
     assert.equal(await text(page, "command-error"), "--speed: unknown option (see --help)");
+    await page.$eval("#command-line", (box) => { box.value = "--band ci --plot-kind bogus"; });
+    await page.click("#use-command");
+    await page.waitForFunction(() => /bogus/.test(document.getElementById("command-error").textContent));
+    assert.equal(await text(page, "command-error"), "--plot-kind 'bogus': give periods or sweep");
+    assert.equal(await value(page, "experiment-band"), "ci");
     await page.close();
   });
 
