@@ -94,8 +94,14 @@ describe("experiments on the page", () => {
     }
     assert.equal(await value(page, "command-line"),
       `deterrence-batch ${sweep.options.join(" ")} ${files}`);
-    assert.match(await runExperiment(page), /^Done in /);
-    assert.equal((await downloads(page))[0], kept(sweep.name, ".csv"));
+    // Run and saved by the buttons' accessible names, as a screen reader finds them.
+    await page.click("::-p-aria(Run experiment)");
+    await page.waitForFunction(() => /^Done in /.test(document.getElementById("experiment-status").textContent));
+    const saves = await page.$$("#experiments ::-p-aria(Download CSV)");
+    assert.equal(saves.length, 1);
+    await saves[0].click();
+    const saved = await page.evaluate(() => window.__downloads.at(-1).text());
+    assert.equal(saved, kept(sweep.name, ".csv"));
     // The page's address and its link to copy carry the experiment beside the window's
     // settings; opened, the link fills the form alike.
     const link = await page.$eval("#link", (a) => a.href);
