@@ -326,6 +326,14 @@
       var names = [csvName, metadataName, chartName];
       return ask({ run: chosen.args, files: names }, function (p) {
         if (running !== mine || !p[1]) return;
+        // The estimate errs on the small side: a CSV that grows past the limit anyway is
+        // not kept either.
+        if (p[2] > mostBytes) {
+          stop();
+          byId("experiment-status").textContent = "Stopped: its CSV passed the " + mostText +
+            " the page keeps. Run it with deterrence-batch, as the command line below.";
+          return;
+        }
         var done = p[0] / p[1], spent = (performance.now() - mine.started) / 1000;
         byId("experiment-progress").value = done;
         byId("experiment-time").textContent = done > 0 && spent > 0.5 ?
