@@ -9,7 +9,9 @@
   var byId = function (id) { return document.getElementById(id); };
   // The most CSV the page keeps: the whole file is held in the browser's memory until it is
   // saved, and a tab much past this may be ended by the browser.
-  var mostBytes = 256 * 1024 * 1024, mostText = "256 MB";
+  var mostBytes = 256e6, mostText = "256 MB";
+  var tooLarge = "Stopped: its CSV passed the " + mostText + " the page keeps. Run it with " +
+    "deterrence-batch, as the command line below.";
   var csvName = "experiment.csv", metadataName = csvName + "-metadata.json";
   var chartName = "experiment.svg";
 
@@ -330,8 +332,7 @@
         // not kept either.
         if (p[2] > mostBytes) {
           stop();
-          byId("experiment-status").textContent = "Stopped: its CSV passed the " + mostText +
-            " the page keeps. Run it with deterrence-batch, as the command line below.";
+          byId("experiment-status").textContent = tooLarge;
           return;
         }
         var done = p[0] / p[1], spent = (performance.now() - mine.started) / 1000;
@@ -346,6 +347,10 @@
         if (answer.status !== 0) {
           byId("experiment-status").textContent = answer.errors.join(" ") ||
             "deterrence-batch ended with status " + answer.status;
+          return;
+        }
+        if (answer.files[0] && answer.files[0].byteLength > mostBytes) {
+          byId("experiment-status").textContent = tooLarge;
           return;
         }
         show(answer.files, seconds);
