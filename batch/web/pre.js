@@ -41,8 +41,25 @@ function experimentCheck(args) {
   return { error: error, bytes: size };
 }
 
+// The files are kept in memory (emscripten's MEMFS), which grows a file past 1 MB by an
+// eighth at a time, copying it whole each time: a 30 MB CSV was copied some 25 times over,
+// a fifth of a sweep's time. Here a file doubles, by at most 64 MB a step, so it is copied
+// about twice over, and its spare room stays below 64 MB.
+var experimentGrowth = 64 * 1024 * 1024;
+function experimentGrowFiles() {
+  var expand = MEMFS.expandFileStorage;
+  if (!expand || expand.experimentGrowth) return;
+  MEMFS.expandFileStorage = function (node, capacity) {
+    var had = node.contents ? node.contents.length : 0;
+    if (capacity > had) capacity = Math.max(capacity, had + Math.min(had, experimentGrowth));
+    return expand.call(MEMFS, node, capacity);
+  };
+  MEMFS.expandFileStorage.experimentGrowth = true;
+}
+
 function experimentRun(message) {
   experimentErrors = [];
+  experimentGrowFiles();
   Module.progress = function (done, all, bytes) {
     postMessage({ id: message.id, progress: [done, all, bytes] });
   };
