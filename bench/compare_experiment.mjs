@@ -18,8 +18,8 @@
 // Prints, per sweep, the medians of the per-round ratios page / native and page / native
 // portable with their quartiles, the medians of the times, and the load at the start and the
 // end, and appends them to bench/results.md.
-// Usage: bench/compare_experiment.mjs [--rounds N] [--page FOLDER] [--native PROGRAM]
-//        [--stats COMMAND]
+// Usage: bench/compare_experiment.mjs [--rounds N] [--sweep OPTIONS]... [--page FOLDER]
+//        [--native PROGRAM] [--stats COMMAND]
 // (after the web preset's build and the bench preset's deterrence-batch and round_stats;
 // FOLDER is the page, build-web/web by default; PROGRAM build-bench/batch/deterrence-batch)
 import { execFileSync, spawnSync } from "node:child_process";
@@ -40,9 +40,11 @@ const web = option("--page", join(root, "build-web/web"));
 const program = option("--native", join(root, "build-bench/batch/deterrence-batch"));
 const { median, compare } = roundStats(option("--stats"));
 
-// Sweeps of about 0.5 to 3 s natively on one thread: per-run rows of every period, the last
-// period's rows, and one summary row per configuration.
-const sweeps = [
+// Sweeps of about 0.3 to 1.5 s natively on one thread: per-run rows of every period, the last
+// period's rows, and one summary row per configuration. --sweep OPTIONS (one or more, each
+// written in the order the page writes its command line) replaces them.
+const given = process.argv.flatMap((a, i) => a === "--sweep" ? [process.argv[i + 1]] : []);
+const sweeps = given.length ? given.map((text) => ["sweep", text]) : [
   ["per-run rows", "--officers 0:20 --periods 20 --repeats 1500 --seed 7"],
   ["--record last", "--officers 0:20 --periods 50 --repeats 4000 --seed 7 --record last"],
   ["--summary --aggregate", "--officers 0:20 --caught-change 5,10 --periods 50 --repeats 2000 " +
