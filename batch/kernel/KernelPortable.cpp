@@ -55,8 +55,8 @@ TPeriodStats PeriodPortable(std::int32_t* prob, std::int32_t* status, std::uint6
     most = next > most ? next : most;
   }
   // The sum in a pass of its own: in the loop above its 64-bit lanes would set the vector
-  // width for all of it, two probationers at a time (and in WebAssembly each widening is a
-  // pair of 64-bit shifts, which x86 has no instruction for without AVX-512).
+  // width of the whole loop to two probationers at a time (in WebAssembly that loop took
+  // several times as long as both of these).
   std::int64_t sum = 0;
   for (int k = 0; k < kDraws; ++k) sum += prob[k];
   TPeriodStats stats;

@@ -42,9 +42,9 @@ function experimentCheck(args) {
 }
 
 // The files are kept in memory (emscripten's MEMFS), which grows a file past 1 MB by an
-// eighth at a time, copying it whole each time: a 30 MB CSV was copied some 25 times over,
-// a fifth of a sweep's time. Here a file doubles, by at most 64 MB a step, so it is copied
-// about twice over, and its spare room stays below 64 MB.
+// eighth at a time, copying it whole each time: about eight times a CSV's size copied in
+// all, a fifth of a sweep of per-run rows. Here a file doubles, by at most 64 MB a step: at
+// most about twice its size copied, and never more than 64 MB of spare room.
 var experimentGrowth = 64 * 1024 * 1024;
 function experimentGrowFiles() {
   var expand = MEMFS.expandFileStorage;
