@@ -39,7 +39,6 @@ TPeriodStats PeriodPortable(std::int32_t* prob, std::int32_t* status, std::uint6
     for (std::int32_t seen = 0; seen < settings.Officers; ++caughtBefore)
       seen += violated[caughtBefore];
   }
-  std::int64_t sum = 0;
   std::int32_t least = INT32_MAX, most = INT32_MIN;
   for (int k = 0; k < kDraws; ++k) {
     const std::int32_t p = prob[k];
@@ -52,10 +51,14 @@ TPeriodStats PeriodPortable(std::int32_t* prob, std::int32_t* status, std::uint6
     const auto next = static_cast<std::int32_t>(static_cast<std::uint32_t>(p) - down + up);
     prob[k] = next;
     status[k] = violated[k] + static_cast<std::int32_t>(caught);
-    sum += next;
     least = next < least ? next : least;
     most = next > most ? next : most;
   }
+  // The sum in a pass of its own: in the loop above its 64-bit lanes would set the vector
+  // width of the whole loop to two probationers at a time (in WebAssembly that loop took
+  // several times as long as both of these).
+  std::int64_t sum = 0;
+  for (int k = 0; k < kDraws; ++k) sum += prob[k];
   TPeriodStats stats;
   stats.Violated = violators;
   CountCaught(stats, settings.Officers);

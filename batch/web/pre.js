@@ -44,8 +44,25 @@ if (!Module.ENVIRONMENT_IS_PTHREAD) {
     return { error: error, bytes: size };
   };
 
+  // The files are kept in memory (emscripten's MEMFS), which grows a file past 1 MB by an
+  // eighth at a time, copying it whole each time: about eight times a CSV's size copied in
+  // all, a fifth of a sweep of per-run rows. Here a file doubles, by at most 64 MB a step: at
+  // most about twice its size copied, and never more than 64 MB of spare room.
+  var experimentGrowth = 64 * 1024 * 1024;
+  var experimentGrowFiles = function () {
+    var expand = MEMFS.expandFileStorage;
+    if (!expand || expand.experimentGrowth) return;
+    MEMFS.expandFileStorage = function (node, capacity) {
+      var had = node.contents ? node.contents.length : 0;
+      if (capacity > had) capacity = Math.max(capacity, had + Math.min(had, experimentGrowth));
+      return expand.call(MEMFS, node, capacity);
+    };
+    MEMFS.expandFileStorage.experimentGrowth = true;
+  };
+
   var experimentRun = function (message) {
     experimentErrors = [];
+    experimentGrowFiles();
     Module.progress = function (done, all, bytes) {
       postMessage({ id: message.id, progress: [done, all, bytes] });
     };
