@@ -3,7 +3,8 @@
 # command line, runs it with its files in memory, and hands the files back. The page gives
 # it the compiled WebAssembly, so that the same code runs from a served folder and from the
 # single file. Included from batch/CMakeLists.txt in the browser build; the page's folder
-# takes deterrence-batch.js and deterrence-batch.wasm (app/web/Web.cmake).
+# takes deterrence-batch.js and .wasm, and deterrence-batch-threads.js, .wasm and .worker.js
+# (app/web/Web.cmake).
 target_sources(deterrence-batch PRIVATE web/ExperimentCheck.cpp)
 target_include_directories(deterrence-batch PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 set(here ${CMAKE_CURRENT_LIST_DIR})
