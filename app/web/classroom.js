@@ -269,10 +269,12 @@
   // ---- What the program tells the page ----
   var pendingPng = null;
   // The first facts come while the window is about to show its first frame: the page's style
-  // sheet is switched on after it, and once the sheet is in, the page's content beside and
-  // below the window is shown and the key and the numbers drawn, so that the page's
-  // additions never delay the window. (The single file has the sheet inline, on from the
-  // start.)
+  // sheet is switched on once that frame is on the screen (the frame after it has begun),
+  // and once the sheet is in, the page's content beside and below the window is shown and
+  // the key and the numbers drawn, so that the page's additions never delay the window.
+  // Switched on from the first frame's own callbacks, the sheet's load and the page's layout
+  // ran before the next frame could begin, on the processor the first frame's drawing needs.
+  // (The single file has the sheet inline, on from the start.)
   var ready = false, waiting = null;
   function styled(then) {
     var sheet = byId("page-style");
@@ -294,7 +296,10 @@
   function afterFirstFrame(facts) {
     if (ready) return showFacts(facts);
     if (!waiting) {
-      requestAnimationFrame(function () {
+      var onScreen = function (then) {
+        requestAnimationFrame(function () { requestAnimationFrame(then); });
+      };
+      onScreen(function () {
         setTimeout(function () {
           styled(function () {
             drawKey();
