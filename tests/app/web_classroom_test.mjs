@@ -6,7 +6,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import { launch, open, serve } from "./browser.mjs";
 
 const [pageFolder, version] = process.argv.slice(2);
@@ -151,6 +151,52 @@ describe("the classroom page", () => {
     } finally {
       release();
       await page.close();
+      await slow.close();
+    }
+  });
+
+  test("the heading shows with the window, in its place, and where the program cannot start", async () => {
+    // The program is answered only once the page has been seen without it.
+    let release;
+    const held = new Promise((done) => { release = done; });
+    const slow = await serve(pageFolder, {
+      before: (request) => (request.url.startsWith("/Deterrence.wasm") ? held : undefined),
+    });
+    const heading = (page) => page.$eval("#page-head", (h) => {
+      const box = h.getBoundingClientRect();
+      return { visibility: getComputedStyle(h).visibility, box: [box.left, box.top, box.width, box.height] };
+    });
+    const context = await chromium.browser.createBrowserContext();
+    try {
+      const page = await context.newPage();
+      await page.setViewport({ width: 800, height: 600 });
+      await page.goto(slow.url, { waitUntil: "domcontentloaded" });
+      await frame(page);
+      const early = await heading(page);
+      assert.equal(early.visibility, "hidden", "not painted before the window");
+      assert.ok(early.box[3] > 30, "laid out all along");
+      release();
+      await page.waitForFunction(() => document.querySelector(".vcl-form:not([hidden])"));
+      await frame(page);
+      assert.deepEqual(await heading(page), { visibility: "visible", box: early.box });
+
+      // A program that cannot start, and the folder opened from a disk: the heading shows
+      // beside the line that says why.
+      const broken = await context.newPage();
+      await broken.setRequestInterception(true);
+      broken.on("request", (request) => request.url().endsWith(".wasm")
+        ? request.respond({ status: 200, contentType: "application/wasm", body: "not a module" })
+        : request.continue());
+      await broken.goto(slow.url);
+      await broken.waitForSelector("#no-program");
+      assert.equal((await heading(broken)).visibility, "visible");
+      const disk = await context.newPage();
+      await disk.goto(pathToFileURL(join(pageFolder, "index.html")).href);
+      await disk.waitForSelector("#served-only");
+      assert.equal((await heading(disk)).visibility, "visible");
+    } finally {
+      release();
+      await context.close();
       await slow.close();
     }
   });
