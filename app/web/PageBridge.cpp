@@ -158,8 +158,9 @@ void SettingMoved(TObject*) { PageFacts(Facts().c_str()); }
 
 }  // namespace
 
-// The page is ready for the program's facts: the settings in its address are applied, the
-// handlers followed, and the first facts sent. Called once the window is shown.
+// The page is ready for the program's facts: the settings in its address are applied and the
+// handlers followed. Called once the window is built, before its first frame; the page asks
+// for the first facts (PageSendFacts) once that frame is on the screen.
 extern "C" EMSCRIPTEN_KEEPALIVE void PageAttach() {
   if (!Form1) return;
   ApplyAddressSettings();
@@ -182,7 +183,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void PageAttach() {
        {Form1->EditNumberOfOfficers, Form1->EditCaughtProbChange, Form1->EditNotCaughtProbChange}) {
     edit->OnChange = SettingMoved;
   }
-  PageFacts(Facts(true).c_str());
+}
+
+// The facts now, with the board's reds for the key, to the page.
+extern "C" EMSCRIPTEN_KEEPALIVE void PageSendFacts() {
+  if (Form1) PageFacts(Facts(true).c_str());
 }
 
 // The history as deterrence-batch's CSV, to the page.

@@ -270,12 +270,14 @@
 
   // ---- What the program tells the page ----
   var pendingPng = null;
-  // The first facts come while the window is about to show its first frame: the page's style
-  // sheet is switched on after it, and once the sheet is in, the page's content beside and
-  // below the window is shown and the key and the numbers drawn, so that the page's
-  // additions never delay the window. (The single file has the sheet inline, on from the
-  // start.)
-  var ready = false, waiting = null;
+  // The page's style sheet is switched on once the window's first frame is on the screen
+  // (the frame after it has begun); once the sheet is in, the page's content beside and
+  // below the window is shown, and the program is asked for its first facts, for the numbers
+  // and the key, so that the page's additions never delay the window. Switched on from the
+  // first frame's own callbacks, the sheet's load and the page's layout ran before the next
+  // frame could begin, on the processor the first frame's drawing needs. (The single file
+  // has the sheet inline, on from the start.)
+  var ready = false;
   function styled(then) {
     var sheet = byId("page-style");
     var shown = function () {
@@ -293,28 +295,25 @@
     sheet.addEventListener("error", once);
     sheet.disabled = false;
   }
-  function afterFirstFrame(facts) {
-    if (ready) return showFacts(facts);
-    if (!waiting) {
+  function showAfterFirstFrame() {
+    requestAnimationFrame(function () {
       requestAnimationFrame(function () {
         setTimeout(function () {
           styled(function () {
-            drawKey();
-            if (!ready) showFacts(waiting);  // (unless a click has shown newer ones)
             ready = true;
+            Module._PageSendFacts();  // with the board's reds, for the key
+            drawKey();
           });
         }, 0);
       });
-    }
-    waiting = facts;
+    });
   }
   Module.classroom = {
     facts: function (facts) {
       if (facts.shades) shades = facts.shades;
-      afterFirstFrame(facts);
+      if (ready) showFacts(facts);
     },
     played: function (facts, period) {
-      ready = true;
       showFacts(facts);
       showPeriod(facts, period);
       announce(facts);
@@ -338,6 +337,7 @@
   function attach() {
     fit();
     Module._PageAttach();
+    showAfterFirstFrame();
     byId("download-csv").addEventListener("click", function () { Module._PageSendCsv(); });
     byId("download-png").addEventListener("click", function () {
       Module.classroom.boardPng().then(function (blob) { save(blob, "deterrence-board.png"); });

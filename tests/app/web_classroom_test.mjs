@@ -6,7 +6,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import { launch, open, serve } from "./browser.mjs";
 
 const [pageFolder, version] = process.argv.slice(2);
@@ -151,6 +151,59 @@ describe("the classroom page", () => {
     } finally {
       release();
       await page.close();
+      await slow.close();
+    }
+  });
+
+  test("the heading joins the page with the window's first frame, and where the program cannot start", async () => {
+    // The program is answered only once the page has been seen without it.
+    let release;
+    const held = new Promise((done) => { release = done; });
+    const slow = await serve(pageFolder, {
+      before: (request) => (request.url.startsWith("/Deterrence.wasm") ? held : undefined),
+    });
+    const heading = (page) => page.$eval("#page-head", (h) => getComputedStyle(h).display);
+    const context = await chromium.browser.createBrowserContext();
+    try {
+      const page = await context.newPage();
+      await page.setViewport({ width: 800, height: 600 });
+      await page.goto(slow.url, { waitUntil: "domcontentloaded" });
+      await frame(page);
+      assert.equal(await heading(page), "none", "not on the page before the window");
+      release();
+      // In the first frame that shows the window, the heading is there above it, and the
+      // window stays where that frame showed it.
+      const first = await (await page.waitForFunction(() => {
+        if (!document.querySelector(".vcl-form:not([hidden])")) return false;
+        const board = document.getElementById("PaintBox1").getBoundingClientRect();
+        return { heading: getComputedStyle(document.getElementById("page-head")).display,
+          board: [board.left, board.top] };
+      }, { polling: "raf" })).jsonValue();
+      assert.equal(first.heading, "block");
+      await page.waitForFunction(() => document.getElementById("number-min").textContent !== "–");
+      await frame(page);
+      assert.deepEqual(await page.$eval("#PaintBox1", (c) => {
+        const board = c.getBoundingClientRect();
+        return [board.left, board.top];
+      }), first.board);
+
+      // A program that cannot start, and the folder opened from a disk: the heading shows
+      // beside the line that says why.
+      const broken = await context.newPage();
+      await broken.setRequestInterception(true);
+      broken.on("request", (request) => request.url().endsWith(".wasm")
+        ? request.respond({ status: 200, contentType: "application/wasm", body: "not a module" })
+        : request.continue());
+      await broken.goto(slow.url);
+      await broken.waitForSelector("#no-program");
+      assert.equal(await heading(broken), "block");
+      const disk = await context.newPage();
+      await disk.goto(pathToFileURL(join(pageFolder, "index.html")).href);
+      await disk.waitForSelector("#served-only");
+      assert.equal(await heading(disk), "block");
+    } finally {
+      release();
+      await context.close();
       await slow.close();
     }
   });
