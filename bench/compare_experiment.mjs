@@ -136,8 +136,10 @@ try {
     if (!readFileSync(join(folder, "experiment.csv")).equals(expected)) {
       throw new Error(`${name}: the portable kernel's CSV differs from the best kernel's`);
     }
-    const page = await open(chromium.browser,
-      `${server.url}?experiment=${encodeURIComponent(text)}`);
+    // Each sweep in a context of its own: a page its service worker answers is cross-origin
+    // isolated, and runs the program on threads; this compares one thread with one.
+    const context = await chromium.browser.createBrowserContext();
+    const page = await open(context, `${server.url}?experiment=${encodeURIComponent(text)}`);
     await page.evaluate(pageHarness);
     const shown = await page.$eval("#command-line", (box) => box.value);
     const command = ["deterrence-batch", ...args, ...pageFiles].join(" ");
@@ -167,7 +169,7 @@ try {
     for (let round = 0; round < rounds; ++round) {
       for (let i = 0; i < order.length; ++i) await subjects[order[(round + i) % order.length]]();
     }
-    await page.close();
+    await context.close();
     const pairs = (a, b) => times[a].map((t, i) => [t, times[b][i]]);
     table.push({ name, text, bytes: expected.length, times,
       rows: ["worker", "click"].map((what) => ({ what,
