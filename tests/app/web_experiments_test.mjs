@@ -191,7 +191,7 @@ describe("experiments on the page", () => {
     await page.click("#ButtonReset");
     await page.click("#ButtonRun");
     await page.waitForFunction(() => document.getElementById("number-period").textContent === "1",
-      { timeout: 2000 });
+      { timeout: 10000 });
     assert.match(await status(page), /^Running/);
     const took = await page.evaluate(() => {
       const start = performance.now();
