@@ -15,7 +15,7 @@ deterrence_warnings(deterrence_page)
 # functions the page calls, which an archive would leave out).
 function(deterrence_classroom_page target folder)
   target_link_libraries(${target} PRIVATE deterrence_page)
-  foreach(file classroom.js classroom.css experiments.js)
+  foreach(file classroom.js classroom.css experiments.js experiments.html)
     configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${file} ${folder}/${file} COPYONLY)
   endforeach()
 endfunction()

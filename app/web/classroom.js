@@ -284,6 +284,7 @@
       var pending = byId("page-pending");
       if (pending) pending.remove();
       then();
+      dispatchEvent(new Event("page-shown"));  // for what joins the page after (experiments.js)
     };
     if (!sheet || !sheet.disabled) return shown();
     var once = function () {

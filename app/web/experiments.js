@@ -437,36 +437,50 @@
     }
   }
 
-  var form = byId("experiment");
-  form.addEventListener("submit", function (event) {
-    event.preventDefault();
-    run();
-  });
-  form.addEventListener("input", update);
-  form.addEventListener("change", update);
-  byId("stop-experiment").addEventListener("click", stop);
-  byId("use-command").addEventListener("click", function () { use(byId("command-line").value); });
-  byId("copy-command").addEventListener("click", copyCommand);
-  byId("download-experiment-csv").addEventListener("click", function () {
-    save(results && results.csv, csvName);
-  });
-  byId("download-experiment-metadata").addEventListener("click", function () {
-    save(results && results.metadata, metadataName);
-  });
-  byId("download-experiment-chart").addEventListener("click", function () {
-    save(results && results.chart, chartName);
-  });
-  // The program is fetched once someone turns to the experiments, not with the page.
-  var section = byId("experiments");
-  var warm = function () {
-    section.removeEventListener("focusin", warm);
-    section.removeEventListener("pointerdown", warm);
-    worker().catch(function () {});
-  };
-  section.addEventListener("focusin", warm);
-  section.addEventListener("pointerdown", warm);
+  // The section itself (experiments.html) joins the page below the history once the page
+  // has shown the window and its own content: in the page's markup from the start, its form
+  // held the window's first frame back.
+  function start(markup) {
+    byId("history").insertAdjacentHTML("afterend", markup);
+    var form = byId("experiment");
+    form.addEventListener("submit", function (event) {
+      event.preventDefault();
+      run();
+    });
+    form.addEventListener("input", update);
+    form.addEventListener("change", update);
+    byId("stop-experiment").addEventListener("click", stop);
+    byId("use-command").addEventListener("click", function () { use(byId("command-line").value); });
+    byId("copy-command").addEventListener("click", copyCommand);
+    byId("download-experiment-csv").addEventListener("click", function () {
+      save(results && results.csv, csvName);
+    });
+    byId("download-experiment-metadata").addEventListener("click", function () {
+      save(results && results.metadata, metadataName);
+    });
+    byId("download-experiment-chart").addEventListener("click", function () {
+      save(results && results.chart, chartName);
+    });
+    // The program is fetched once someone turns to the experiments, not with the page.
+    var section = byId("experiments");
+    var warm = function () {
+      section.removeEventListener("focusin", warm);
+      section.removeEventListener("pointerdown", warm);
+      worker().catch(function () {});
+    };
+    section.addEventListener("focusin", warm);
+    section.addEventListener("pointerdown", warm);
 
-  var given = new URLSearchParams(location.search).get("experiment");
-  if (given !== null) use(given);
-  else update();
+    var given = new URLSearchParams(location.search).get("experiment");
+    if (given !== null) use(given);
+    else update();
+  }
+  var join = function () {
+    fetch("experiments.html").then(function (r) {
+      if (!r.ok) throw new Error("experiments.html: " + r.status);
+      return r.text();
+    }).then(start);
+  };
+  if (byId("page-pending")) addEventListener("page-shown", join, { once: true });
+  else join();
 })();

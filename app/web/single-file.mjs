@@ -19,7 +19,7 @@ const types = {
   ".js": "text/javascript", ".mjs": "text/javascript", ".wasm": "application/wasm",
   ".css": "text/css", ".ttf": "font/ttf", ".otf": "font/otf", ".woff": "font/woff",
   ".woff2": "font/woff2", ".svg": "image/svg+xml", ".png": "image/png", ".jpg": "image/jpeg",
-  ".json": "application/json", ".csv": "text/csv", ".txt": "text/plain",
+  ".json": "application/json", ".html": "text/html", ".csv": "text/csv", ".txt": "text/plain",
 };
 const fail = (message) => {
   console.error(`single-file: ${message}`);
@@ -106,7 +106,7 @@ const scripts = Array.from(page.matchAll(/<script\b[^>]*>([\s\S]*?)<\/script>/gi
 const skip = new Set(["index.html", "service-worker.js", basename(output)]);
 const kept = {};
 for (const name of readdirSync(folder)) {
-  if (skip.has(name) || extname(name) === ".html") continue;
+  if (skip.has(name)) continue;
   if (!new RegExp(`["'\`](\\./)?${name.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}["'\`]`).test(scripts)) continue;
   kept[name] = [typeOf(name), readFileSync(join(folder, name)).toString("base64")];
 }

@@ -36,10 +36,11 @@ after(async () => {
 async function openPage(query = "", url = server.url, browser = chromium.browser) {
   const page = await open(browser, url + query);
   await page.setViewport({ width: 1280, height: 900 });
-  // The page's sections join the layout after the window's first frame: until they have,
-  // a click may land where a section is about to be.
+  // The page's sections join the layout after the window's first frame, the experiments
+  // after them: until they have, a click may land where a section is about to be.
   await page.waitForFunction(() => !document.getElementById("page-pending") &&
-    document.getElementById("number-min").textContent !== "–");
+    document.getElementById("number-min").textContent !== "–" &&
+    document.getElementById("run-experiment"));
   await page.evaluate(() => new Promise(requestAnimationFrame));
   await page.evaluate(() => {
     window.__downloads = [];
@@ -247,7 +248,8 @@ describe("experiments on threads", () => {
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.reload();
     await page.waitForFunction(() => !document.getElementById("page-pending") &&
-      document.getElementById("number-min").textContent !== "–");
+      document.getElementById("number-min").textContent !== "–" &&
+      document.getElementById("run-experiment"));
     const [isolated, cores] = await page.evaluate(() => [self.crossOriginIsolated, navigator.hardwareConcurrency]);
     assert.equal(isolated, true);
     await page.evaluate(() => {
