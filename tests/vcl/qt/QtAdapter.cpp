@@ -168,7 +168,23 @@ class QtAdapter : public WidgetSetAdapter {
     if (!QTest::qWaitForWindowExposed(&cover)) throw Exception("the cover never showed");
     QCoreApplication::processEvents();
     cover.hide();
+    // Hidden, the cover leaves its pixels in the window until the window system's expose
+    // reaches the window and it paints again, which a loaded machine may take a while to
+    // deliver: wait for that, a little. A window that never paints again still shows the
+    // cover, and the test reading the screen fails.
+    QElapsedTimer waited;
+    waited.start();
     QCoreApplication::processEvents();
+    while (ShowsMagenta(window) && waited.elapsed() < 2000) QTest::qWait(10);
+  }
+  static bool ShowsMagenta(QWidget& window) {
+    const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+    for (int y = 0; y < shot.height(); ++y) {
+      for (int x = 0; x < shot.width(); ++x) {
+        if (shot.pixelColor(x, y) == QColor(Qt::magenta)) return true;
+      }
+    }
+    return false;
   }
 
   String ToolTip(const TControl& control) override { return PlainText(W(control).toolTip()); }
