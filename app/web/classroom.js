@@ -310,6 +310,8 @@
     });
   }
   Module.classroom = {
+    // A download of the blob under the name (the page's experiments save theirs so too).
+    save: save,
     facts: function (facts) {
       if (facts.shades) shades = facts.shades;
       if (ready) showFacts(facts);

@@ -384,15 +384,9 @@
     byId("experiment-status").textContent = "Done in " + seconds.toFixed(1) + " s: " +
       size(results.csv.size) + " of CSV.";
   }
+  // Saved as the page saves its other downloads (classroom.js).
   function save(blob, name) {
-    if (!blob) return;
-    var a = document.createElement("a");
-    a.href = URL.createObjectURL(blob);
-    a.download = name;
-    document.body.append(a);
-    a.click();
-    a.remove();
-    setTimeout(function () { URL.revokeObjectURL(a.href); }, 10000);
+    if (blob) Module.classroom.save(blob, name);
   }
 
   // ---- The command line shown, pasted, and in the link ----
