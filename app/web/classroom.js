@@ -1,7 +1,9 @@
 // The classroom page around the window: the numbers the board shows in large type and a
 // polite announcement of them after each Reset and Run, the history since the last Reset as
 // a chart and a table, its CSV and the board's PNG, the settings in the page's address and
-// a link to copy, the key to the board, and the window scaled as one piece to the screen.
+// a link to copy, and the key to the board. (The window's place and scale on the screen, and
+// the program's side of all this, are set up by index.html before the window's first frame;
+// this script runs after it.)
 // Everything it shows it is told by the program (Module.classroom below); it computes no
 // part of the model and never reads the window's pixels off the screen.
 "use strict";
@@ -9,48 +11,6 @@
   var byId = function (id) { return document.getElementById(id); };
   var last = null;  // the last facts the program sent
   var shades = [];  // the board's red for 0, 10, ... 100 percent points
-
-  // ---- The window, scaled as one piece ----
-  // The scale fills the room the heading leaves, with the numbers beside the window where
-  // that costs it little, else below it. Between 1 and 1.25 times the window stays at its
-  // designed size, pixel for pixel: so small a gain is not worth a board drawn afresh.
-  var scale = 1;
-  var column = 140, gap = 12;  // the numbers' column beside the window (classroom.css)
-  function fit() {
-    var form = document.querySelector("#vcl-forms > .vcl-form");
-    if (!form || form.hidden || !form.offsetWidth) return;
-    var room = byId("room"), frame = byId("window-frame");
-    var width = form.offsetWidth, height = form.offsetHeight;
-    var viewWidth = document.documentElement.clientWidth, viewHeight = innerHeight;
-    var high = (viewHeight - byId("page-head").offsetHeight - 2 * gap) / height;
-    var beside = Math.min((viewWidth - column - 3 * gap) / width, high);
-    var below = Math.min((viewWidth - 2 * gap) / width, high);
-    var fitted = beside * 1.1 >= below ? beside : below;
-    var next = fitted < 1 ? Math.max(fitted, 0.2) : fitted < 1.25 ? 1 : fitted;
-    next = Math.floor(next * 1000) / 1000;
-    var besideMode = beside * 1.1 >= below;
-    room.classList.toggle("numbers-beside", besideMode);
-    // Beside a large window, the numbers grow with it into the room left over.
-    var wide = besideMode ? Math.max(column,
-      Math.min(column * Math.max(next, 1), viewWidth - width * next - 3 * gap)) : column;
-    byId("numbers").style.setProperty("--numbers-scale", String(wide / column));
-    frame.style.width = width * next + "px";
-    frame.style.height = height * next + "px";
-    byId("vcl-forms").style.transform = next === 1 ? "" : "scale(" + next + ")";
-    if (next !== scale) {
-      scale = next;
-      // The board's canvas fits itself to whole device pixels when the window resizes.
-      dispatchEvent(new Event("resize"));
-    }
-  }
-  addEventListener("resize", function (event) { if (event.isTrusted) fit(); });
-  // The window's form joins the page hidden and is shown once built.
-  var shown = new MutationObserver(fit);
-  new MutationObserver(function () {
-    var form = document.querySelector("#vcl-forms > .vcl-form");
-    if (form) shown.observe(form, { attributeFilter: ["hidden"] });
-    fit();
-  }).observe(byId("vcl-forms"), { childList: true });
 
   // ---- The numbers ----
   var dash = "–";
@@ -338,8 +298,6 @@
   };
 
   function attach() {
-    fit();
-    Module._PageAttach();
     showAfterFirstFrame();
     byId("download-csv").addEventListener("click", function () { Module._PageSendCsv(); });
     byId("download-png").addEventListener("click", function () {

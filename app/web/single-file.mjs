@@ -2,7 +2,8 @@
 // one file runs when opened from a disk (file://), where the browser fetches nothing beside it.
 //   - scripts (<script src>) and style sheets (<link rel="stylesheet">) are written inline; a
 //     script the page loads async or defer runs at the end of the body instead, once the
-//     document it works on is there, as it would have;
+//     document it works on is there, as it would have; one of a type the browser does not
+//     run (the page runs it itself) keeps its type and place;
 //   - url(...) in styles (the font), src and the icon's href become data: URLs;
 //   - files the scripts fetch by name (the program's WebAssembly) are kept in a table that
 //     fetch() answers from, before the page's own scripts run;
@@ -88,7 +89,14 @@ page = page.replace(/<script\b[^>]*>[\s\S]*?<\/script>/gi, (element) => {
   if (source === null) return element;
   const file = local(source);
   if (!file) fail(`the page's script ${source} is not in ${folder}`);
-  const script = `<script>${inlineScript(file.bytes.toString("utf8"), source)}</script>`;
+  const text = inlineScript(file.bytes.toString("utf8"), source);
+  // A script of a type the browser does not run (one the page runs itself, later) keeps its
+  // type and its place, with its text inline.
+  const type = attribute(open, "type");
+  if (type !== null && !/^(text\/javascript|application\/javascript|module)?$/i.test(type.trim())) {
+    return `<script type="${type}">${text}</script>`;
+  }
+  const script = `<script>${text}</script>`;
   if (!/\s(async|defer)\b/i.test(open)) return script;
   deferred.push(script);
   return "";
