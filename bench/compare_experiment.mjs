@@ -140,6 +140,8 @@ try {
     // isolated, and runs the program on threads; this compares one thread with one.
     const context = await chromium.browser.createBrowserContext();
     const page = await open(context, `${server.url}?experiment=${encodeURIComponent(text)}`);
+    // The experiments join the page after the window's first frame.
+    await page.waitForFunction(() => document.getElementById("command-line")?.value);
     await page.evaluate(pageHarness);
     const shown = await page.$eval("#command-line", (box) => box.value);
     const command = ["deterrence-batch", ...args, ...pageFiles].join(" ");
