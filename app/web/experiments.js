@@ -156,16 +156,6 @@
 
   // ---- deterrence-batch in its worker ----
   var batch = null;  // { ready, worker, calls, next }
-  function compile(url) {
-    var whole = function () {
-      return fetch(url).then(function (r) { return r.arrayBuffer(); }).then(WebAssembly.compile);
-    };
-    if (!WebAssembly.compileStreaming) return whole();
-    return WebAssembly.compileStreaming(fetch(url)).catch(function (error) {
-      if (error instanceof WebAssembly.CompileError) throw error;
-      return whole();
-    });
-  }
   // Where the browser lets workers share memory (a page served cross-origin isolated) and
   // has more than one core, the program runs on threads, each a worker of its own: its
   // build on threads, whose name is put together here so that the single file, which can
@@ -181,7 +171,7 @@
         if (!r.ok) throw new Error("deterrence-batch.js: " + r.status);
         return r.text();
       }),
-      compile(threaded ? threadedName + ".wasm" : "deterrence-batch.wasm"),
+      pageCompile(threaded ? threadedName + ".wasm" : "deterrence-batch.wasm"),
     ]).then(function (parts) {
       if (threaded) {
         b.worker = new Worker(threadedName + ".js");
