@@ -230,13 +230,13 @@
 
   // ---- What the program tells the page ----
   var pendingPng = null;
-  // The page's style sheet is switched on once the window's first frame is on the screen
-  // (the frame after it has begun); once the sheet is in, the page's content beside and
-  // below the window is shown, and the program is asked for its first facts, for the numbers
-  // and the key, so that the page's additions never delay the window. Switched on from the
-  // first frame's own callbacks, the sheet's load and the page's layout ran before the next
-  // frame could begin, on the processor the first frame's drawing needs. (The single file
-  // has the sheet inline, on from the start.)
+  // The page's style sheet is switched on as this script starts, which index.html does once
+  // the window's first frame is on the screen; once the sheet is in, the page's content
+  // beside and below the window is shown, and the program is asked for its first facts, for
+  // the numbers and the key, so that the page's additions never delay the window. It is
+  // switched on from a task of its own: from a frame's callbacks (where the single file runs
+  // this script), the sheet's load and the page's layout ran before the next frame could
+  // begin. (The single file has the sheet inline, on from the start.)
   var ready = false;
   function styled(then) {
     var sheet = byId("page-style");
@@ -256,18 +256,14 @@
     sheet.addEventListener("error", once);
     sheet.disabled = false;
   }
-  function showAfterFirstFrame() {
-    requestAnimationFrame(function () {
-      requestAnimationFrame(function () {
-        setTimeout(function () {
-          styled(function () {
-            ready = true;
-            Module._PageSendFacts();  // with the board's reds, for the key
-            drawKey();
-          });
-        }, 0);
+  function show() {
+    setTimeout(function () {
+      styled(function () {
+        ready = true;
+        Module._PageSendFacts();  // with the board's reds, for the key
+        drawKey();
       });
-    });
+    }, 0);
   }
   Module.classroom = {
     // A download of the blob under the name (the page's experiments save theirs so too).
@@ -298,7 +294,7 @@
   };
 
   function attach() {
-    showAfterFirstFrame();
+    show();
     byId("download-csv").addEventListener("click", function () { Module._PageSendCsv(); });
     byId("download-png").addEventListener("click", function () {
       Module.classroom.boardPng().then(function (blob) { save(blob, "deterrence-board.png"); });
@@ -307,6 +303,5 @@
     // The page's address has changed (the experiment's settings): the link follows.
     addEventListener("page-link", function () { if (last) byId("link").href = link(last); });
   }
-  if (Module.calledRun) attach();
-  else Module.postRun = [].concat(Module.postRun || [], attach);
+  attach();
 })();
