@@ -116,6 +116,10 @@ TRect TScreenWatch::Target(int program) const {
   return found != geometry_.end() ? found->second : TRect{};
 }
 
+Window TScreenWatch::TargetWindow(int program) const {
+  return programs_.at(static_cast<std::size_t>(program)).Target;
+}
+
 bool TScreenWatch::Reaped(TProgram& p) {
   if (!p.Exited && wait4(p.Pid, &p.ExitStatus, WNOHANG, &p.Usage) == p.Pid) p.Exited = true;
   return p.Exited;

@@ -49,6 +49,8 @@ class TScreenWatch {
   double WaitForFirstFrame(int program, double timeoutSeconds);
   // The program's window, in screen coordinates.
   TRect Target(int program) const;
+  // The program's window on the server.
+  Window TargetWindow(int program) const;
 
   // The next rectangle drawn on the screen, waiting until `deadline`; false when none came
   // or a watched window went away.
