@@ -33,6 +33,7 @@ class TrackBarPeer : public TWin32ChildPeer {
       : TWin32ChildPeer(bar, form, TRACKBAR_CLASSW, kControlStyle | TBS_AUTOTICKS, 0), bar_(bar) {
     Changed();
   }
+  ~TrackBarPeer() override { ForgetPositionTip(Window()); }
   void Changed() override {
     TWin32ChildPeer::Changed();
     SetStyle(TBS_VERT, bar_.Orientation() == trVertical);

@@ -2,8 +2,10 @@
 // so neither ever changes a pixel of the form itself.
 #include "Win32Hints.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "Win32Text.h"
 #include "vcl/ComCtrls.h"
@@ -14,6 +16,11 @@ constexpr UINT_PTR kSubclassId = 0x7669;
 // The timer that takes a position tip away after a move by keys, and its delay in ms.
 constexpr UINT_PTR kHideTimer = 0x7670;
 constexpr UINT kMoveTipTime = 1500;
+// The timer that brings a position tip up to date once no input waits (see ShowPositionTip),
+// and the least time in ms between two placings of the tip: the keyboard's fastest repeat
+// (about 30 a second), so that a held key shows every step.
+constexpr UINT_PTR kCatchUpTimer = 0x7671;
+constexpr DWORD kTipFrame = 30;
 // The widest a hint's tooltip grows before it wraps, at 96 dpi; and the position tip's
 // distance from the trackbar's edge.
 constexpr int kHintWidth = 300;
@@ -33,6 +40,24 @@ std::unordered_map<HWND, HWND>& HintWindows() {
 // process for the same reason.
 std::unordered_map<HWND, HWND>& DetachedTips() {
   static std::unordered_map<HWND, HWND> tips;
+  return tips;
+}
+
+// A trackbar's tip after a move by keys: what it shows and where, so that a move that changes
+// neither (the trackbar's TB_ENDTRACK after each key) leaves its window alone; when the last
+// move was, for the hide timer; and the bar whose move waits to be shown (see
+// ShowPositionTip). Kept in the process, so that a move asks the wine server nothing it need
+// not.
+struct TPositionTip {
+  std::wstring Text;
+  POINT At{};
+  DWORD LastMove = 0;    // GetTickCount()
+  DWORD LastPlaced = 0;  // GetTickCount()
+  const TTrackBar* Waiting = nullptr;
+  bool CatchingUp = false;  // the catch-up timer runs
+};
+std::unordered_map<HWND, TPositionTip>& PositionTips() {
+  static std::unordered_map<HWND, TPositionTip> tips;
   return tips;
 }
 
@@ -102,31 +127,68 @@ void HidePositionTip(HWND trackbar) {
   KillTimer(trackbar, kHideTimer);
   HWND tip = reinterpret_cast<HWND>(SendMessageW(trackbar, TBM_GETTOOLTIPS, 0, 0));
   if (!tip || GetCapture() == trackbar) return;  // a drag: the trackbar's own to end
+  if (const auto state = PositionTips().find(trackbar); state != PositionTips().end()) {
+    state->second.Text.clear();
+    state->second.Waiting = nullptr;
+  }
   wchar_t text[kTextLimit] = {};
   TTTOOLINFOW tool = TrackbarTool(tip, text);
   SendMessageW(tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
 }
 
-void CALLBACK HideTimerProc(HWND trackbar, UINT, UINT_PTR, DWORD) { HidePositionTip(trackbar); }
-
-// A detached tooltip is attached again when the trackbar goes, so that it goes with it.
-LRESULT CALLBACK TrackbarProc(HWND trackbar, UINT message, WPARAM wParam, LPARAM lParam,
-                              UINT_PTR id, DWORD_PTR) {
-  if (message == WM_DESTROY) {
-    KillTimer(trackbar, kHideTimer);
-    if (const auto detached = DetachedTips().find(trackbar); detached != DetachedTips().end()) {
-      SendMessageW(trackbar, TBM_SETTOOLTIPS, reinterpret_cast<WPARAM>(detached->second), 0);
-      DetachedTips().erase(detached);
+// The tip goes kMoveTipTime after the last move. The timer is set when the tip shows, not at
+// every move (each SetTimer is a request to the wine server): when it fires early it waits
+// for the rest.
+void CALLBACK HideTimerProc(HWND trackbar, UINT, UINT_PTR, DWORD) {
+  if (const auto state = PositionTips().find(trackbar); state != PositionTips().end()) {
+    const DWORD since = GetTickCount() - state->second.LastMove;
+    if (since < kMoveTipTime) {
+      SetTimer(trackbar, kHideTimer, kMoveTipTime - since, HideTimerProc);
+      return;
     }
-    RemoveWindowSubclass(trackbar, TrackbarProc, id);
   }
-  return DefSubclassProc(trackbar, message, wParam, lParam);
+  HidePositionTip(trackbar);
 }
 
-// Has the trackbar clean up after its tooltip when it goes. Only once there is something to
-// clean up (a hide timer or a detached tooltip): until then the trackbar's messages take no
-// detour (under Wine each message to a subclassed window costs a round trip to its server).
-void WatchTrackbar(HWND trackbar) { SetWindowSubclass(trackbar, TrackbarProc, kSubclassId, 0); }
+void CALLBACK CatchUpTimerProc(HWND trackbar, UINT, UINT_PTR, DWORD) {
+  KillTimer(trackbar, kCatchUpTimer);
+  const auto state = PositionTips().find(trackbar);
+  if (state == PositionTips().end()) return;
+  state->second.CatchingUp = false;
+  if (const TTrackBar* bar = std::exchange(state->second.Waiting, nullptr)) {
+    ShowPositionTip(trackbar, *bar);
+  }
+}
+
+// Where a trackbar's tip of the bubble size `size` goes, in screen coordinates: centred on the
+// thumb, just outside the trackbar on the bar's side, as the trackbar places it for a drag.
+POINT TipPlace(HWND trackbar, TPositionToolTip side, LRESULT size) {
+  const int width = LOWORD(size), height = HIWORD(size);
+  RECT thumb{}, client{};
+  SendMessageW(trackbar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  GetClientRect(trackbar, &client);
+  POINT p{};
+  switch (side) {
+    case ptLeft:
+    case ptRight:
+      p.x = side == ptLeft ? -width - kTipGap : client.right + kTipGap;
+      p.y = (thumb.top + thumb.bottom - height) / 2;
+      break;
+    default:
+      p.x = (thumb.left + thumb.right - width) / 2;
+      p.y = side == ptTop ? -height - kTipGap : client.bottom + kTipGap;
+  }
+  ClientToScreen(trackbar, &p);
+  return p;
+}
+
+// True when input (a key, a click) waits in the thread's queue. (GetQueueStatus would answer
+// without a look at the queue, but under Wine its bits stay set a while after the input is
+// taken.)
+bool InputWaits() {
+  MSG message;
+  return PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD | PM_QS_INPUT) != FALSE;
+}
 
 }  // namespace
 
@@ -194,7 +256,6 @@ void ApplyPositionTip(HWND trackbar, const TTrackBar& bar) {
   if (bar.PositionToolTip() == ptNone) {
     if (!attached) return;
     HidePositionTip(trackbar);
-    WatchTrackbar(trackbar);
     DetachedTips()[trackbar] = tip;
     SendMessageW(trackbar, TBM_SETTOOLTIPS, 0, 0);
     return;
@@ -214,36 +275,75 @@ void ApplyPositionTip(HWND trackbar, const TTrackBar& bar) {
 
 void ShowPositionTip(HWND trackbar, const TTrackBar& bar) {
   HWND tip = reinterpret_cast<HWND>(SendMessageW(trackbar, TBM_GETTOOLTIPS, 0, 0));
-  // While the thumb is dragged (or the mouse holds the channel) the trackbar has the
-  // capture and looks after its tip itself.
-  if (!tip || bar.PositionToolTip() == ptNone || GetCapture() == trackbar) return;
+  if (!tip || bar.PositionToolTip() == ptNone) return;
   wchar_t text[kTextLimit] = {};
   TTTOOLINFOW tool = TrackbarTool(tip, text);
   const std::wstring position = std::to_wstring(SendMessageW(trackbar, TBM_GETPOS, 0, 0));
+
   tool.lpszText = const_cast<wchar_t*>(position.c_str());
   SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  LRESULT size = SendMessageW(tip, TTM_GETBUBBLESIZE, 0, reinterpret_cast<LPARAM>(&tool));
+  POINT p = TipPlace(trackbar, bar.PositionToolTip(), size);
 
-  // Centred on the thumb, just outside the trackbar on the bar's side, as the trackbar
-  // places it for a drag.
-  const LRESULT size = SendMessageW(tip, TTM_GETBUBBLESIZE, 0, reinterpret_cast<LPARAM>(&tool));
-  const int width = LOWORD(size), height = HIWORD(size);
-  RECT thumb{}, client{};
-  SendMessageW(trackbar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
-  GetClientRect(trackbar, &client);
-  POINT p{};
-  switch (bar.PositionToolTip()) {
-    case ptLeft:
-    case ptRight:
-      p.x = bar.PositionToolTip() == ptLeft ? -width - kTipGap : client.right + kTipGap;
-      p.y = (thumb.top + thumb.bottom - height) / 2;
-      break;
-    default:
-      p.x = (thumb.left + thumb.right - width) / 2;
-      p.y = bar.PositionToolTip() == ptTop ? -height - kTipGap : client.bottom + kTipGap;
+  // A tip that shows this already stays as it is: the new text above is drawn only when the
+  // tip is next placed.
+  TPositionTip& state = PositionTips()[trackbar];
+  const bool visible = IsWindowVisible(tip) != FALSE;
+  if (visible && state.Text == position && state.At.x == p.x && state.At.y == p.y) {
+    state.LastMove = GetTickCount();
+    return;
   }
-  ClientToScreen(trackbar, &p);
+  // Each placing of the tip moves and repaints a window of its own above the form: under
+  // Wine some sixty requests to the wine server and more to the X server, far more than the
+  // key's own work, and slower still while keys wait. So the tip is placed at most once a
+  // kTipFrame, and not while more input waits behind this move (keys coming faster than
+  // they are handled); a move not placed now is placed by a timer, whose message, like a
+  // window's paint, comes only once no input waits.
+  const DWORD now = GetTickCount();
+  const DWORD sincePlaced = now - state.LastPlaced;
+  const bool early = visible && sincePlaced < kTipFrame;
+  // While the thumb is dragged (or the mouse holds the channel) the trackbar has the
+  // capture and looks after its tip itself.
+  if (!early && GetCapture() == trackbar) return;
+  if (early || InputWaits()) {
+    state.Waiting = &bar;
+    state.LastMove = now;
+    if (!state.CatchingUp) {
+      state.CatchingUp = true;
+      const DWORD wait = early ? kTipFrame - sincePlaced : 0;
+      SetTimer(trackbar, kCatchUpTimer, std::max<DWORD>(wait, USER_TIMER_MINIMUM),
+               CatchUpTimerProc);
+    }
+    return;
+  }
+  state.Waiting = nullptr;
+  state.Text = position;
+  state.At = p;
+  state.LastMove = state.LastPlaced = now;
+  // Placed while showing, the tip moves and draws itself at once; placed while hidden, it
+  // shows there when activated.
   SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(p.x, p.y));
-  SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
-  WatchTrackbar(trackbar);
-  SetTimer(trackbar, kHideTimer, kMoveTipTime, HideTimerProc);
+  if (!visible) {
+    SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+    SetTimer(trackbar, kHideTimer, kMoveTipTime, HideTimerProc);
+  }
+  // Wine's tooltip gives the bubble's size for the text it shows, the last one's until it
+  // is placed: a text of another width (the first, "9" to "10") is placed again by its own.
+  const LRESULT shownSize =
+      SendMessageW(tip, TTM_GETBUBBLESIZE, 0, reinterpret_cast<LPARAM>(&tool));
+  if (shownSize != size) {
+    size = shownSize;
+    p = TipPlace(trackbar, bar.PositionToolTip(), size);
+    state.At = p;
+    SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(p.x, p.y));
+  }
+}
+
+void ForgetPositionTip(HWND trackbar) {
+  PositionTips().erase(trackbar);
+  // A detached tooltip is attached again, so that it goes with the trackbar.
+  if (const auto detached = DetachedTips().find(trackbar); detached != DetachedTips().end()) {
+    SendMessageW(trackbar, TBM_SETTOOLTIPS, reinterpret_cast<WPARAM>(detached->second), 0);
+    DetachedTips().erase(detached);
+  }
 }

@@ -22,5 +22,9 @@ void NeedPositionTip(HWND trackbar, const TTrackBar& bar);
 // detaches it for ptNone. The trackbar shows it itself while its thumb is dragged.
 void ApplyPositionTip(HWND trackbar, const TTrackBar& bar);
 // After the trackbar reported a move: a move by keys shows the position in its tooltip, which
-// goes again shortly after the last one.
+// goes again shortly after the last one. Keys that come faster than the tip can follow are
+// shown together, once no input waits.
 void ShowPositionTip(HWND trackbar, const TTrackBar& bar);
+// Before the trackbar's window goes: forgets its tip's state, and gives it back a detached
+// tooltip so that the two go together.
+void ForgetPositionTip(HWND trackbar);

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "Win32Fixture.h"
 #include "Win32Tooltips.h"
@@ -78,6 +80,17 @@ TEST_F(Win32Hints, TrackbarsOwnTooltipStandsBesideTheThumbOnTheChosenSide) {
   form->Slider->PositionToolTip = ptTop;
   EXPECT_EQ(SendMessageW(slider, TBM_GETTOOLTIPS, 0, 0), 0) << "not before it is needed";
   HWND tip = nullptr;
+  // Where the tip stands against the thumb: its middle's distance from the thumb's middle
+  // across the bar, and its gap to the trackbar's top.
+  const auto placed = [slider](HWND shownTip) {
+    RECT bar, shown, thumb;
+    GetWindowRect(slider, &bar);
+    GetWindowRect(shownTip, &shown);
+    SendMessageW(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    MapWindowPoints(slider, nullptr, reinterpret_cast<POINT*>(&thumb), 2);
+    return std::pair{(shown.left + shown.right) - (thumb.left + thumb.right),
+                     bar.top - shown.bottom};
+  };
   struct Move {
     WPARAM key;
     const char* shown;
@@ -95,11 +108,14 @@ TEST_F(Win32Hints, TrackbarsOwnTooltipStandsBesideTheThumbOnTheChosenSide) {
     }
     EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(slider, TBM_GETTOOLTIPS, 0, 0)), tip);
     EXPECT_TRUE(IsWindowVisible(tip)) << m.shown;
-    RECT bar, shown;
-    GetWindowRect(slider, &bar);
-    GetWindowRect(tip, &shown);
-    EXPECT_LE(shown.bottom, bar.top) << "above the trackbar";
-    EXPECT_GE(shown.bottom, bar.top - 4) << "just above it";
+    // Keys closer together than the screen can follow are shown together, a moment later.
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+          const auto [across, gap] = placed(tip);
+          return std::abs(across) <= 2 && gap >= 0 && gap <= 4;
+        },
+        5000))
+        << m.shown << ": centred on the thumb, just above the trackbar";
   }
   // At End the thumb is at the right: the tip stands over the right part of the trackbar.
   RECT bar, shown;
