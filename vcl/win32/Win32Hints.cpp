@@ -16,11 +16,14 @@ constexpr UINT_PTR kSubclassId = 0x7669;
 // The timer that takes a position tip away after a move by keys, and its delay in ms.
 constexpr UINT_PTR kHideTimer = 0x7670;
 constexpr UINT kMoveTipTime = 1500;
-// The timer that brings a position tip up to date once no input waits (see ShowPositionTip),
-// and the least time in ms between two placings of the tip: the keyboard's fastest repeat
-// (about 30 a second), so that a held key shows every step.
+// The timer that brings a position tip up to date once no input waits (see ShowPositionTip);
+// the least time in ms between two placings of the tip, the keyboard's fastest repeat (about
+// 30 a second), so that a held key shows every step; and how many times its last placing's
+// cost the time between two placings is at least, so that the tip never takes more than a
+// tenth of the time the keys leave (on a busy machine it follows in fewer steps).
 constexpr UINT_PTR kCatchUpTimer = 0x7671;
 constexpr DWORD kTipFrame = 30;
+constexpr LONGLONG kTipShare = 10;
 // The widest a hint's tooltip grows before it wraps, at 96 dpi; and the position tip's
 // distance from the trackbar's edge.
 constexpr int kHintWidth = 300;
@@ -53,6 +56,7 @@ struct TPositionTip {
   POINT At{};
   DWORD LastMove = 0;    // GetTickCount()
   DWORD LastPlaced = 0;  // GetTickCount()
+  DWORD Frame = kTipFrame;  // the least time from one placing to the next, in ms
   const TTrackBar* Waiting = nullptr;
   bool CatchingUp = false;  // the catch-up timer runs
 };
@@ -294,14 +298,14 @@ void ShowPositionTip(HWND trackbar, const TTrackBar& bar) {
     return;
   }
   // Each placing of the tip moves and repaints a window of its own above the form: under
-  // Wine some sixty requests to the wine server and more to the X server, far more than the
-  // key's own work, and slower still while keys wait. So the tip is placed at most once a
-  // kTipFrame, and not while more input waits behind this move (keys coming faster than
-  // they are handled); a move not placed now is placed by a timer, whose message, like a
+  // Wine some eighty requests to the wine server and more to the X server, more than two
+  // keys' own work, and slower still on a busy machine. So the tip is placed at most once a
+  // Frame, and not while more input waits behind this move (keys coming faster than they
+  // are handled); a move not placed now is placed by a timer, whose message, like a
   // window's paint, comes only once no input waits.
   const DWORD now = GetTickCount();
   const DWORD sincePlaced = now - state.LastPlaced;
-  const bool early = visible && sincePlaced < kTipFrame;
+  const bool early = visible && sincePlaced < state.Frame;
   // While the thumb is dragged (or the mouse holds the channel) the trackbar has the
   // capture and looks after its tip itself.
   if (!early && GetCapture() == trackbar) return;
@@ -310,7 +314,7 @@ void ShowPositionTip(HWND trackbar, const TTrackBar& bar) {
     state.LastMove = now;
     if (!state.CatchingUp) {
       state.CatchingUp = true;
-      const DWORD wait = early ? kTipFrame - sincePlaced : 0;
+      const DWORD wait = early ? state.Frame - sincePlaced : 0;
       SetTimer(trackbar, kCatchUpTimer, std::max<DWORD>(wait, USER_TIMER_MINIMUM),
                CatchUpTimerProc);
     }
@@ -320,6 +324,8 @@ void ShowPositionTip(HWND trackbar, const TTrackBar& bar) {
   state.Text = position;
   state.At = p;
   state.LastMove = state.LastPlaced = now;
+  LARGE_INTEGER placing{}, placed{}, frequency{};
+  QueryPerformanceCounter(&placing);
   // Placed while showing, the tip moves and draws itself at once; placed while hidden, it
   // shows there when activated.
   SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(p.x, p.y));
@@ -337,6 +343,10 @@ void ShowPositionTip(HWND trackbar, const TTrackBar& bar) {
     state.At = p;
     SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(p.x, p.y));
   }
+  QueryPerformanceCounter(&placed);
+  QueryPerformanceFrequency(&frequency);
+  const LONGLONG costMs = (placed.QuadPart - placing.QuadPart) * 1000 / frequency.QuadPart;
+  state.Frame = static_cast<DWORD>(std::max<LONGLONG>(kTipFrame, kTipShare * costMs));
 }
 
 void ForgetPositionTip(HWND trackbar) {
