@@ -343,10 +343,13 @@ void ShowPositionTip(HWND trackbar, const TTrackBar& bar) {
     state.At = p;
     SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(p.x, p.y));
   }
-  QueryPerformanceCounter(&placed);
-  QueryPerformanceFrequency(&frequency);
-  const LONGLONG costMs = (placed.QuadPart - placing.QuadPart) * 1000 / frequency.QuadPart;
-  state.Frame = static_cast<DWORD>(std::max<LONGLONG>(kTipFrame, kTipShare * costMs));
+  // The frame follows what moving the shown tip costs (showing it costs more, but once).
+  if (visible) {
+    QueryPerformanceCounter(&placed);
+    QueryPerformanceFrequency(&frequency);
+    const LONGLONG costMs = (placed.QuadPart - placing.QuadPart) * 1000 / frequency.QuadPart;
+    state.Frame = static_cast<DWORD>(std::max<LONGLONG>(kTipFrame, kTipShare * costMs));
+  }
 }
 
 void ForgetPositionTip(HWND trackbar) {
