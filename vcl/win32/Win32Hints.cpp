@@ -305,7 +305,8 @@ void ShowPositionTip(HWND trackbar, const TTrackBar& bar) {
   // window's paint, comes only once no input waits.
   const DWORD now = GetTickCount();
   const DWORD sincePlaced = now - state.LastPlaced;
-  const bool early = visible && sincePlaced < state.Frame;
+  // (A move while the timer runs waits for it: it asks the wine server nothing.)
+  const bool early = (visible && sincePlaced < state.Frame) || state.CatchingUp;
   // While the thumb is dragged (or the mouse holds the channel) the trackbar has the
   // capture and looks after its tip itself.
   if (!early && GetCapture() == trackbar) return;
@@ -314,7 +315,7 @@ void ShowPositionTip(HWND trackbar, const TTrackBar& bar) {
     state.LastMove = now;
     if (!state.CatchingUp) {
       state.CatchingUp = true;
-      const DWORD wait = early ? state.Frame - sincePlaced : 0;
+      const DWORD wait = early && sincePlaced < state.Frame ? state.Frame - sincePlaced : 0;
       SetTimer(trackbar, kCatchUpTimer, std::max<DWORD>(wait, USER_TIMER_MINIMUM),
                CatchUpTimerProc);
     }
