@@ -54,8 +54,8 @@ std::unordered_map<HWND, HWND>& DetachedTips() {
 struct TPositionTip {
   std::wstring Text;
   POINT At{};
-  DWORD LastMove = 0;    // GetTickCount()
-  DWORD LastPlaced = 0;  // GetTickCount()
+  DWORD LastMove = 0;       // GetTickCount()
+  DWORD LastPlaced = 0;     // GetTickCount()
   DWORD Frame = kTipFrame;  // the least time from one placing to the next, in ms
   const TTrackBar* Waiting = nullptr;
   bool CatchingUp = false;  // the catch-up timer runs
