@@ -1,6 +1,7 @@
-// Worker threads and the calling thread fill a ring of chunks, and the calling thread writes
-// them in order: with N threads, N - 1 workers, so that no thread waits on a core that the
-// others need, and the writer fills a chunk itself rather than sleep until one is ready.
+// Worker threads and the calling thread fill a ring of chunks, and the calling thread (the
+// writer) hands them to the recorders in order: with N threads, N - 1 workers, so that no
+// thread waits on a core that the others need, and the writer fills a chunk itself rather
+// than sleep until one is ready.
 #include "batch/engine/Engine.h"
 
 #include <algorithm>
@@ -15,7 +16,8 @@
 
 namespace {
 
-// A chunk is consecutive runs of the shard, about this many rows (one run at least), and
+// A chunk is consecutive runs of the shard, about this many rows (one run at least; the
+// recorders say how many rows a run makes), and
 // small enough that a sweep has this many chunks per thread, so that the threads finish
 // close together.
 constexpr std::uint64_t kRowsPerChunk = 1024;
@@ -106,9 +108,9 @@ class TSweepRun {
 
   // The chunk c for the writer (or its next part), or nullptr once stopped. Until it is
   // ready the writer fills the next chunk nobody has taken, if the ring has room: the chunk
-  // it writes next, handing its rows to writeHere part by part, or, when a chunk's rows stay
-  // within the bound, a later one. Otherwise it waits at most about 0.1 s at a time, calling
-  // idle() between waits.
+  // it writes next, handing its parts to writeHere as they fill, or, when a chunk stays
+  // within the recorders' bounds, a later one. Otherwise it waits at most about 0.1 s at a time,
+  // calling idle() between waits.
   template <class Idle>
   TChunk* WaitFor(std::uint64_t c, Idle idle, const TPartFn& writeHere) {
     TChunk& chunk = slots_[c % slots_.size()];
@@ -155,7 +157,7 @@ class TSweepRun {
     slotFree_.notify_all();
   }
 
-  // A part of a chunk's rows is written: its worker goes on with the run.
+  // A first part of a chunk is taken: its worker goes on with the run.
   void ReleasePart(TChunk& chunk) {
     chunk.Work = 0;
     {

@@ -56,7 +56,8 @@ struct TConfigOutcome {
 // Outcomes per configuration, fed run by run in run order.
 class TOutcomeAggregator {
  public:
-  // rows: format one row per configuration; keep: call onConfig with each one finished.
+  // rows: format one row per configuration into AddRun's and Finish's `out`. Every finished
+  // configuration is also kept for TakeFinished (the sweep chart's recorder takes them).
   TOutcomeAggregator(const TSweep& sweep, std::int32_t periods, bool deterred, bool rows);
 
   void AddRun(std::uint64_t run, const TRunOutcome& o, std::string& out);
