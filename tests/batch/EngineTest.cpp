@@ -153,6 +153,76 @@ TEST(BatchEngine, AStopEndsTheSweepEarly) {
   EXPECT_LT(sink.Text.size(), 1000000u);
 }
 
+// A recorder of another kind than the program's: typed columns filled in place on the
+// threads (as a module's arrays are), and a count of periods per part whose parts fill up
+// every few periods, so that runs are handed over in pieces. The scheduler hands the parts
+// over in run order, and the columns hold what the CSV's rows say.
+TEST(BatchEngine, ARecorderOfItsOwnGetsEveryRunInOrderAndFillsColumnsInPlace) {
+  struct TCountPart : TRecorderPart {
+    bool Full() const override { return Periods >= 7; }
+    int Periods = 0;
+    std::uint64_t Run = 0;  // the run being played into this part
+    std::vector<std::uint64_t> Begun;
+  };
+  struct TColumnsRecorder : TRecorder {
+    std::int32_t periods;
+    std::vector<std::int32_t> violated;  // run x period, from period 1
+    std::vector<double> meanProb;
+    std::vector<std::uint64_t> taken;  // runs in the order their parts were taken
+    int finished = 0;
+    TColumnsRecorder(std::uint64_t runs, std::int32_t periods)
+        : periods(periods), violated(runs * periods), meanProb(runs * periods) {}
+    std::unique_ptr<TRecorderPart> NewPart(std::size_t) override {
+      return std::make_unique<TCountPart>();
+    }
+    std::uint64_t RowsPerRun() const override { return static_cast<std::uint64_t>(periods); }
+    bool LongRuns(std::uint64_t runsPerChunk) const override {
+      return runsPerChunk * static_cast<std::uint64_t>(periods) > 7;
+    }
+    void BeginRun(TRecorderPart& part, const TRunInfo& run) override {
+      TCountPart& p = static_cast<TCountPart&>(part);
+      p.Begun.push_back(run.Run);
+      p.Run = run.Run;
+    }
+    void Period(TRecorderPart& part, std::int32_t period, const TProbationModel&,
+                const TPeriodStats& s) override {
+      if (period == 0) return;
+      TCountPart& p = static_cast<TCountPart&>(part);
+      const std::size_t at = static_cast<std::size_t>(p.Run * periods + period - 1);
+      violated[at] = s.Violated;
+      meanProb[at] = static_cast<double>(s.ProbSum) / 100;
+      ++p.Periods;
+    }
+    void EndRun(TRecorderPart&) override {}
+    void Take(TRecorderPart& part) override {
+      TCountPart& p = static_cast<TCountPart&>(part);
+      taken.insert(taken.end(), p.Begun.begin(), p.Begun.end());
+      p.Begun.clear();
+      p.Periods = 0;
+    }
+    void Finish() override { ++finished; }
+  };
+  const std::vector<std::string> args = {"--officers", "2,9", "--repeats", "3",
+                                         "--periods",  "40",  "--seed",    "8"};
+  const TBatchOptions options = ParseOptions(args);
+  const std::vector<std::string> rows = Lines(SweepText(args));
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    TColumnsRecorder recorder(6, 40);
+    const std::atomic<bool> stop{false};
+    ASSERT_TRUE(PlaySweep(options, threads, {&recorder}, stop));
+    EXPECT_EQ(recorder.finished, 1);
+    EXPECT_EQ(recorder.taken, (std::vector<std::uint64_t>{0, 1, 2, 3, 4, 5}));
+    ASSERT_EQ(rows.size(), 1u + 6 * 40);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      const std::vector<std::string> f = Fields(rows[i]);
+      const std::size_t at = std::stoull(f[0]) * 40 + std::stoul(f[7]) - 1;
+      EXPECT_EQ(recorder.violated[at], std::stoi(f[8])) << rows[i];
+      EXPECT_EQ(recorder.meanProb[at], std::stod(f[10])) << rows[i];
+    }
+  }
+}
+
 // Runs whose rows are more than a chunk may hold: the rows reach the sink part by part while
 // the run plays, in the same order and bytes whatever the threads.
 TEST(BatchEngine, ALongRunsRowsAreWrittenInPartsWithTheSameBytes) {
@@ -188,6 +258,45 @@ TEST(BatchEngine, ALongRunsRowsAreWrittenInPartsWithTheSameBytes) {
     EXPECT_EQ(Lines(first).size(),
               1 + static_cast<std::size_t>(options.Periods) * 2 * (cells ? 200 : 1));
   }
+}
+
+// Runs whose statistics are more than a chunk may hold (2 MB shared by all chunks): they
+// reach the aggregate part by part while the run plays, and the rows and the chart's curves
+// are the same whatever the threads, and the same as when only a few periods are recorded
+// (whose statistics a chunk holds whole).
+TEST(BatchEngine, ALongRunsStatisticsAreAggregatedInPartsWithTheSameBytes) {
+  const std::vector<std::string> args = {"--aggregate", "--periods", "30000",  "--repeats", "3",
+                                         "--officers",  "3,9",       "--seed", "3"};
+  std::string first;
+  std::vector<TConfigSeries> firstSeries;
+  for (int threads : {1, 3, 31}) {
+    std::vector<TConfigSeries> series;
+    const std::string text = SweepText(args, threads, &series);
+    if (threads == 1) {
+      first = text;
+      firstSeries = series;
+    }
+    EXPECT_TRUE(text == first) << threads << " threads";
+    ASSERT_EQ(series.size(), 2u);
+    for (std::size_t c = 0; c < 2; ++c) {
+      EXPECT_EQ(series[c].Periods, firstSeries[c].Periods) << threads << " threads";
+      EXPECT_EQ(series[c].ViolatedMean, firstSeries[c].ViolatedMean) << threads << " threads";
+      EXPECT_EQ(series[c].CaughtSd, firstSeries[c].CaughtSd) << threads << " threads";
+    }
+  }
+  const std::vector<std::string> all = Lines(first);
+  ASSERT_EQ(all.size(), 1u + 2 * 30000);
+  // Every 7919th period, recorded alone, gives the same rows.
+  const std::vector<std::string> some = Lines(SweepText(With(args, {"--record", "every:7919"}), 3));
+  ASSERT_EQ(some.size(), 1u + 2 * 3);
+  for (std::size_t i = 1; i < some.size(); ++i) {
+    const std::size_t config = (i - 1) / 3, k = (i - 1) % 3 + 1;
+    EXPECT_EQ(some[i], all[config * 30000 + k * 7919]) << i;
+  }
+  // The chart's curve has a point where the rows have that period.
+  const std::vector<std::string> row = Fields(all[1 + 29999]);
+  ASSERT_EQ(firstSeries[0].Periods.back(), 30000);
+  EXPECT_NEAR(firstSeries[0].ViolatedMean.back(), std::stod(row[8]), 0.00005);
 }
 
 // With one thread, the progress is reported within a long run, and a stop ends the run

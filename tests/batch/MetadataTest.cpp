@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "BatchFixture.h"
-#include "batch/Metadata.h"
+#include "batch/output/Columns.h"
+#include "batch/output/Metadata.h"
 
 namespace {
 
