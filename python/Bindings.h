@@ -1,0 +1,5 @@
+// The parts of the module `deterrence`, each adding its classes and functions to it.
+#pragma once
+#include <pybind11/pybind11.h>
+
+void BindModel(pybind11::module_& m);
