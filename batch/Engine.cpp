@@ -15,6 +15,7 @@
 
 #include "CsvFormat.h"
 #include "SweepPlot.h"
+#include "design/DesignTable.h"
 
 const char* const RunHeader =
     "run,min,max,officers,caught_change,not_caught_change,repeat,period,violated,caught,"
@@ -297,6 +298,7 @@ void KeepPoints(TOutcomeAggregator& aggregator, const TSweepLayout& layout, bool
 }  // namespace
 
 std::string CsvHeader(const TBatchOptions& options) {
+  if (!options.Sensitivity.empty()) return SensitivityHeader;
   const bool deterred = options.DeterredAt.has_value();
   if (options.Summary) {
     return options.Aggregate ? SummaryAggregateHeader(deterred) : SummaryHeader(deterred);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Engine.h"
+#include "design/DesignTable.h"
 
 namespace {
 
@@ -103,6 +104,21 @@ std::string SeedJson(const TBatchOptions& o) {
   return out + "\n  }";
 }
 
+// The design the configurations came from: its kind, as given, and a file's SHA-256.
+std::string DesignJson(const TBatchOptions& o) {
+  if (!o.Design) return "null";
+  const TDesign& d = *o.Design;
+  const char* const kinds[] = {"file", "lhs", "sobol", "given"};
+  std::string out = "{\"kind\": " + Json(kinds[static_cast<int>(d.Kind)]);
+  if (d.Kind != TDesign::TKind::Given) out += ", \"given\": " + Json(d.Text);
+  if (!d.Sha256.empty()) out += ", \"sha256\": " + Json(d.Sha256);
+  if (d.Base > 0) out += ", \"n\": " + std::to_string(d.Base);
+  std::string settings;
+  for (int k : d.Settings) settings += (settings.empty() ? "" : ", ") + Json(SettingNames[k]);
+  out += ", \"settings\": [" + settings + "]";
+  return out + ", \"configurations\": " + std::to_string(d.Configs()) + "}";
+}
+
 std::string SettingsJson(const TBatchOptions& o, int threads) {
   std::string out = "{\n";
   for (const TSettingText& s : kSettings) {
@@ -121,6 +137,8 @@ std::string SettingsJson(const TBatchOptions& o, int threads) {
   add("deterred-at", o.DeterredAt ? std::to_string(*o.DeterredAt) : "null");
   add("shard", Json(std::to_string(o.ShardIndex) + "/" + std::to_string(o.ShardCount)));
   add("threads", std::to_string(threads));
+  add("design", DesignJson(o));
+  add("sensitivity", o.Sensitivity.empty() ? "null" : Json(o.Sensitivity));
   add("output", o.Output.empty() ? "null" : Json(o.Output));
   add("plot", o.Plot.empty() ? "null" : Json(o.Plot));
   if (!o.Plot.empty()) {
@@ -191,6 +209,15 @@ const TColumnText kColumns[] = {
     {"deterred_at", "integer",
      "the first period with at most --deterred-at violators; empty if none"},
     {"deterred", "integer", "runs deterred (with a deterred_at)"},
+    {"setting", "string", "the setting the design varies (--sensitivity)"},
+    {"first_order", "decimal",
+     "first-order Sobol index: the share of the outcome's variance due to the setting alone"},
+    {"first_order_ci_low", "decimal", "lower end of first_order's bootstrap 95 % interval"},
+    {"first_order_ci_high", "decimal", "upper end of first_order's bootstrap 95 % interval"},
+    {"total", "decimal",
+     "total Sobol index: the share of the variance due to the setting with all its interactions"},
+    {"total_ci_low", "decimal", "lower end of total's bootstrap 95 % interval"},
+    {"total_ci_high", "decimal", "upper end of total's bootstrap 95 % interval"},
 };
 
 const TColumnText* FindColumn(std::string_view name) {
@@ -238,6 +265,9 @@ std::string ColumnJson(const std::string& name, bool aggregate) {
 }
 
 std::string TableTitle(const TBatchOptions& o) {
+  if (!o.Sensitivity.empty()) {
+    return "Deterrence model: first-order and total Sobol indices of " + o.Sensitivity;
+  }
   if (o.Summary) {
     return o.Aggregate ? "Deterrence model: the outcomes of each configuration's runs"
                        : "Deterrence model: the outcomes of each run";
@@ -258,13 +288,19 @@ std::string UtcNow() {
 }
 
 std::string Caption(const TBatchOptions& o) {
-  std::string swept, fixed;
+  std::string swept, fixed, over;
+  // A design's settings: a file's by their names, a drawn one's with the values it spans.
+  const bool drawn = o.Design && (o.Design->Kind == TDesign::TKind::Lhs ||
+                                  o.Design->Kind == TDesign::TKind::Sobol);
   for (int k = 0; k < 5; ++k) {
-    std::string& part = ListOf(o, k).Count() > 1 ? swept : fixed;
+    const bool inDesign = o.Design && o.Design->Sets(k);
+    if (inDesign && !drawn) continue;
+    std::string& part = inDesign ? over : !o.Design && ListOf(o, k).Count() > 1 ? swept : fixed;
     if (!part.empty()) part += ", ";
     part +=
         std::string(kSettings[k].Name) + " " + Given(o, kSettings[k].Option, kSettings[k].Default);
   }
+  if (o.Design) swept = o.Design->Describe() + (over.empty() ? "" : " over " + over);
   std::string caption = swept.empty() ? fixed : swept + "; " + fixed;
   caption += "; " + std::to_string(o.Periods) + (o.Periods == 1 ? " period, " : " periods, ") +
              std::to_string(o.Repeats) + (o.Repeats == 1 ? " repeat" : " repeats");
