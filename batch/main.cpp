@@ -11,17 +11,17 @@
 #include <thread>
 #include <vector>
 
-#include "Engine.h"
-#include "Metadata.h"
-#include "Options.h"
-#include "OutputFile.h"
-#include "OutputSize.h"
-#include "PeriodKernel.h"
-#include "Plot.h"
-#include "Progress.h"
-#include "Signals.h"
-#include "SweepPlot.h"
-#include "design/Sensitivity.h"
+#include "batch/chart/Plot.h"
+#include "batch/chart/SweepPlot.h"
+#include "batch/cli/Options.h"
+#include "batch/design/Sensitivity.h"
+#include "batch/engine/Engine.h"
+#include "batch/engine/Progress.h"
+#include "batch/engine/Signals.h"
+#include "batch/kernel/PeriodKernel.h"
+#include "batch/output/Metadata.h"
+#include "batch/output/OutputFile.h"
+#include "batch/output/OutputSize.h"
 
 namespace {
 

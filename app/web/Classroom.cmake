@@ -2,7 +2,7 @@
 # chart, the settings from the address) and the page's script and style sheet beside
 # index.html. Included from app/CMakeLists.txt for the browser build.
 #
-# The history's rows are deterrence-batch's own formatting (batch/CsvFormat.h); the rest of
+# The history's rows are deterrence-batch's own formatting (batch/output/CsvFormat.h); the rest of
 # deterrence-batch (its threads) is not built for the browser. The chart is drawn by the
 # page's script, after the window's frame.
 add_library(deterrence_page OBJECT web/PeriodHistory.cpp web/PageBridge.cpp)

@@ -2,7 +2,7 @@
 // the console program agree to the byte.
 #include "PeriodHistory.h"
 
-#include "batch/CsvFormat.h"
+#include "batch/output/CsvFormat.h"
 
 const char* const PeriodRowHeader =
     "run,min,max,officers,caught_change,not_caught_change,repeat,period,violated,caught,"

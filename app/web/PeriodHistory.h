@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/PeriodStats.h"
+#include "batch/kernel/PeriodStats.h"
 #include "model/ProbationModel.h"
 
 // The header of deterrence-batch's per-run rows.

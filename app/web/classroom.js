@@ -57,7 +57,7 @@
       plot(history.violated, history.caught, history.settings) : "";
   }
 
-  // deterrence-batch --plot's chart (batch/Plot.cpp) of the one run since the last Reset:
+  // deterrence-batch --plot's chart (batch/chart/Plot.cpp) of the one run since the last Reset:
   // its size, colours, axes, labels and legend, the curves without a band (one run).
   var plot = (function () {
     var height = 720, top = 100, bottom = 600, left = [110, 660], panelWidth = 390;

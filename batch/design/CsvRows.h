@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "batch/Engine.h"
+#include "batch/engine/Engine.h"
 
 class TCsvLineSink : public TByteSink {
  public:

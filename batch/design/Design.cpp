@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "batch/IntegerText.h"
-#include "batch/OptionError.h"
+#include "batch/cli/IntegerText.h"
+#include "batch/cli/OptionError.h"
 #include "vcl/SysUtils.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/Sweep.h"
+#include "batch/engine/Sweep.h"
 #include "batch/design/DesignTable.h"
 
 // Reads a design's CSV text: a header naming some of min, max, officers, caught_change,

@@ -4,8 +4,8 @@
 #include <memory>
 #include <sstream>
 
-#include "batch/OptionError.h"
-#include "batch/Options.h"
+#include "batch/cli/OptionError.h"
+#include "batch/cli/Options.h"
 #include "batch/design/Design.h"
 #include "batch/design/Sensitivity.h"
 #include "batch/design/Sha256.h"

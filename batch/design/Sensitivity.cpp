@@ -9,10 +9,10 @@
 #include <cmath>
 #include <limits>
 
-#include "batch/CsvFormat.h"
-#include "batch/OptionError.h"
-#include "batch/Outcome.h"
-#include "batch/SvgText.h"
+#include "batch/output/CsvFormat.h"
+#include "batch/cli/OptionError.h"
+#include "batch/engine/Outcome.h"
+#include "batch/chart/SvgText.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "batch/ByteCount.h"
-#include "batch/OutputFile.h"
+#include "batch/output/ByteCount.h"
+#include "batch/output/OutputFile.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
