@@ -18,7 +18,9 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The estimates over the base samples `pick` (indices into 0..n-1, repeats allowed).
+// The estimates over the base samples `pick` (indices into 0..n-1, repeats allowed). f(B) is
+// taken about the mean in the first-order estimator: the same expectation (f(AB_i) and f(A)
+// have the same mean), without the noise that a large mean multiplies into it.
 void Estimate(const std::vector<double>& y, int k, const std::vector<std::uint64_t>& pick,
               std::vector<double>& first, std::vector<double>& total) {
   const auto stride = static_cast<std::uint64_t>(k + 2);
@@ -38,7 +40,7 @@ void Estimate(const std::vector<double>& y, int k, const std::vector<std::uint64
     for (std::uint64_t j : pick) {
       const double fa = y[j * stride], fb = y[j * stride + stride - 1];
       const double fab = y[j * stride + 1 + static_cast<std::uint64_t>(i)];
-      s += fb * (fab - fa);
+      s += (fb - mean) * (fab - fa);
       t += (fa - fab) * (fa - fab);
     }
     first[static_cast<std::size_t>(i)] = variance > 0 ? s / m / variance : kNaN;

@@ -22,7 +22,7 @@ struct TSobolIndices {
 
 // The indices of each of k inputs from the outputs y of Saltelli's design with n base samples
 // (n * (k + 2) values in the design's order): Saltelli's (2010) estimator of the first-order
-// index, mean(f(B) * (f(AB_i) - f(A))) / V, and Jansen's of the total index,
+// index, mean((f(B) - mean f) * (f(AB_i) - f(A))) / V, and Jansen's of the total index,
 // mean((f(A) - f(AB_i))^2) / (2 V), V the variance of f over A and B together. The interval
 // is from `resamples` bootstrap resamples of the n base samples, drawn from `seed`.
 std::vector<TSobolIndices> SobolIndices(const std::vector<double>& y, std::uint64_t n, int k,
