@@ -55,10 +55,11 @@ class TCountingSink : public TByteSink {
 };
 
 // Where the CSV's metadata goes: --metadata, or beside an --output that is (or becomes) a
-// regular file; empty when neither (standard output without --metadata, /dev/null, a pipe).
+// regular file; empty when neither (standard output without --metadata, /dev/null, a pipe,
+// a descriptor given such as /dev/stdout, whatever it is open on).
 std::string MetadataPath(const TBatchOptions& o) {
   if (!o.Metadata.empty()) return o.Metadata;
-  if (o.Output.empty()) return {};
+  if (o.Output.empty() || o.Output == "-" || DescriptorOfPath(o.Output)) return {};
   std::error_code ec;
   const auto status = std::filesystem::status(o.Output, ec);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return {};

@@ -41,9 +41,12 @@ constexpr std::size_t kBufferSize = 1 << 20;
 namespace fs = std::filesystem;
 
 // The file a path names once its symbolic links are followed, a link to a missing file
-// included (writing through it creates the target). Empty for a loop of links.
+// included (writing through it creates the target). Empty for a loop of links. A link to
+// one of the program's descriptors stops there: /dev/stdout leads on to the file or pipe
+// it is open on, which must not be opened a second time.
 fs::path WriteTarget(fs::path path) {
   for (int hops = 0; hops < 40; ++hops) {
+    if (DescriptorOfPath(path.string())) return path;
     std::error_code ec;
     if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
     const fs::path link = fs::read_symlink(path, ec);
@@ -61,7 +64,56 @@ bool MayWrite(const std::string& path) {
 #endif
 }
 
+// Puts what was written to fd on the disk. Only a regular file has anything to put there
+// (a device or a pipe refuses).
+bool SyncFile(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return false;
+  if (!S_ISREG(status.st_mode)) return true;
+#ifdef _WIN32
+  return _commit(fd) == 0;
+#else
+  return ::fsync(fd) == 0;
+#endif
+}
+
+// Puts a folder's entries (a name just renamed into it) on the disk. Windows has no such
+// call for a folder; a file system that cannot sync a folder says EINVAL, and keeps its
+// names by its own means.
+int SyncFolder(const fs::path& folder) {
+#ifdef _WIN32
+  (void)folder;
+  return 0;
+#else
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+  ::close(fd);
+  return error;
+#endif
+}
+
 }  // namespace
+
+std::optional<int> DescriptorOfPath(const std::string& path) {
+#ifdef _WIN32
+  (void)path;
+  return std::nullopt;
+#else
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (path.rfind(prefix, 0) != 0) continue;
+    const std::string digits = path.substr(prefix.size());
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+      return std::nullopt;
+    }
+    return std::stoi(digits);
+  }
+  return std::nullopt;
+#endif
+}
 
 TOutputFile::TOutputFile(std::string option, std::string path)
     : option_(std::move(option)), path_(std::move(path)) {
@@ -76,6 +128,11 @@ TOutputFile::TOutputFile(std::string option, std::string path)
     const fs::path target = WriteTarget(path_);
     if (target.empty()) Fail("cannot follow its symbolic links", ELOOP);
     path_ = target.string();
+    if (const std::optional<int> descriptor = DescriptorOfPath(path_)) {
+      OpenDescriptor(*descriptor);
+      std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
+      return;
+    }
     std::error_code ec;
     const fs::file_status status = fs::status(path_, ec);
     if (fs::is_directory(status)) Fail("is a directory", 0);
@@ -117,6 +174,27 @@ TOutputFile::TOutputFile(std::string option, std::string path)
   std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
 }
 
+void TOutputFile::OpenDescriptor(int descriptor) {
+#ifdef _WIN32
+  (void)descriptor;
+#else
+  // A copy of the descriptor shares its file position and flags (O_APPEND) and is closed
+  // without closing the one the program was given.
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  if (flags < 0) Fail("cannot write", errno);
+  if ((flags & O_ACCMODE) == O_RDONLY) Fail("cannot write", EBADF);
+  const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) Fail("cannot open", errno);
+  file_ = fdopen(fd, "wb");
+  if (!file_) {
+    const int error = errno;
+    ::close(fd);
+    Fail("cannot open", error);
+  }
+  owned_ = true;
+#endif
+}
+
 TOutputFile::~TOutputFile() { Discard(); }
 
 void TOutputFile::Write(std::string_view bytes) {
@@ -136,10 +214,11 @@ std::optional<std::uint64_t> TOutputFile::FreeSpace() const {
     return space.available;
   }
 #ifndef _WIN32
+  // Standard output or a descriptor given, when it is open on a regular file.
   struct stat status {};
   struct statvfs system {};
-  if (file_ == stdout && ::fstat(fileno(stdout), &status) == 0 && S_ISREG(status.st_mode) &&
-      ::fstatvfs(fileno(stdout), &system) == 0) {
+  if (file_ && ::fstat(fileno(file_), &status) == 0 && S_ISREG(status.st_mode) &&
+      ::fstatvfs(fileno(file_), &system) == 0) {
     return std::uint64_t{system.f_bavail} * system.f_frsize;
   }
 #endif
@@ -156,15 +235,15 @@ void TOutputFile::Reserve(std::uint64_t bytes) const {
 
 void TOutputFile::Commit() {
   if (!file_) return;
-  const bool flushed = std::fflush(file_) == 0;
+  bool written = std::fflush(file_) == 0 && SyncFile(fileno(file_));
   int error = errno;
-  bool closed = true;
   if (owned_) {
-    closed = std::fclose(file_) == 0;
-    if (flushed) error = errno;
+    const bool closed = std::fclose(file_) == 0;
+    if (written && !closed) error = errno;
+    written = written && closed;
   }
   file_ = nullptr;
-  if (!flushed || !closed) {
+  if (!written) {
     Discard();
     Fail("cannot write", error);
   }
@@ -176,6 +255,10 @@ void TOutputFile::Commit() {
       throw TOutputError(name_ + ": cannot rename the finished file onto it: " + ec.message());
     }
     temporary_.clear();
+    // The new name is on the disk only once its folder is.
+    if (const int folderError = SyncFolder(fs::path(path_).parent_path())) {
+      Fail("cannot put its folder on the disk", folderError);
+    }
   }
 }
 

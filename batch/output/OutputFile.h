@@ -1,7 +1,10 @@
 // An output named on the command line: standard output, a file written beside its final
 // name and renamed over it when complete, or an existing non-regular file (a device, a named
 // pipe) written directly and never replaced. A symbolic link is written through: its target
-// is the file replaced, and a replaced file keeps its permissions.
+// is the file replaced, and a replaced file keeps its permissions. A descriptor the program
+// was given (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N) is written in place
+// through that descriptor, whatever it is open on: a file opened for appending (>>) is
+// appended to, and a pipe is written as a pipe.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +21,10 @@ class TOutputError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The descriptor a path names when it is one of the program's own descriptors
+// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N); none for any other path.
+std::optional<int> DescriptorOfPath(const std::string& path);
 
 class TOutputFile : public TByteSink {
  public:
@@ -36,12 +43,16 @@ class TOutputFile : public TByteSink {
   std::optional<std::uint64_t> FreeSpace() const;
   // Throws TOutputError, giving both figures, when more than `bytes` would not fit.
   void Reserve(std::uint64_t bytes) const;
-  // Flushes and closes; a temporary file then takes the final name.
+  // Flushes, puts a regular file's bytes on the disk (fsync) and closes; a temporary file
+  // then takes the final name, and that name is put on the disk too (its folder's fsync),
+  // so that once Commit returns a power cut leaves the whole file under the name.
   void Commit();
   // Closes and removes the temporary file, if there is one.
   void Discard();
 
  private:
+  // Writes through a copy of one of the program's descriptors.
+  void OpenDescriptor(int descriptor);
   [[noreturn]] void Fail(const std::string& what, int error);
 
   std::string name_;  // for messages: the option and the path, or "standard output"
