@@ -3,3 +3,7 @@
 #include <pybind11/pybind11.h>
 
 void BindModel(pybind11::module_& m);
+void BindSweep(pybind11::module_& m);
+
+// help(deterrence.sweep): the keywords, what comes back, and deterrence-batch's own --help.
+const char* SweepDoc();

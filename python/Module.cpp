@@ -11,4 +11,5 @@ PYBIND11_MODULE(deterrence, m) {
       "sweep()  deterrence-batch's sweeps, with its options as keyword arguments, returned as\n"
       "         a pandas DataFrame (or a dict of NumPy arrays).\n";
   BindModel(m);
+  BindSweep(m);
 }

@@ -57,3 +57,8 @@ TDesign DrawDesign(const TBatchOptions& options, TDesign::TKind kind, std::uint6
                    const std::string& text);
 // The settings of `options` that are not swept: each one's first value.
 TSettings FixedSettings(const TBatchOptions& options);
+
+// Gives options read without --design a design of rows made elsewhere (the Python module's
+// design=, named `source` in messages): the settings it does not set come from the options,
+// then it is checked as a design file is. Throws TOptionError.
+void AttachDesign(TBatchOptions& options, TDesign design, const std::string& source);

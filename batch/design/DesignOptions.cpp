@@ -52,22 +52,26 @@ const TValueList& ListOf(const TBatchOptions& o, int k) {
   return *lists[k];
 }
 
-std::shared_ptr<const TDesign> ReadDesignFile(TBatchOptions& o, const std::string& name) {
+// The settings a design of rows leaves to the command line take one value each, and those
+// it sets are not given there too. `source` names the design in messages.
+void CheckDesignSettings(TBatchOptions& o, const TDesign& design, const std::string& source) {
   for (int k = 0; k < SettingCount; ++k) {
     if (ListOf(o, k).Count() > 1) {
+      Fail(std::string(SettingOptions[k]) + " '" + o.Given[SettingOptions[k]] + "': takes one " +
+           "value with " + source + " (the design's rows are the configurations)");
+    }
+    if (design.Sets(k) && o.Given.count(SettingOptions[k])) {
       Fail(std::string(SettingOptions[k]) + " '" + o.Given[SettingOptions[k]] +
-           "': takes one value with --design FILE (the design's rows are the configurations)");
+           "': cannot be given with " + source + ", which sets " + SettingNames[k]);
     }
   }
+}
+
+std::shared_ptr<const TDesign> ReadDesignFile(TBatchOptions& o, const std::string& name) {
   const std::string text = ReadFile(name);
   auto design = std::make_shared<TDesign>(ReadDesignText(name, text, FixedSettings(o)));
   design->Sha256 = Sha256Hex(text);
-  for (int k : design->Settings) {
-    if (o.Given.count(SettingOptions[k])) {
-      Fail(std::string(SettingOptions[k]) + " '" + o.Given[SettingOptions[k]] +
-           "': cannot be given with --design '" + name + "', which sets " + SettingNames[k]);
-    }
-  }
+  CheckDesignSettings(o, *design, "--design '" + name + "'");
   return design;
 }
 
@@ -84,6 +88,17 @@ bool ReadDesignOption(const std::string& option, const std::function<std::string
     return false;
   }
   return true;
+}
+
+void AttachDesign(TBatchOptions& o, TDesign design, const std::string& source) {
+  for (TSettings& row : design.Rows) {
+    for (int k = 0; k < SettingCount; ++k) {
+      if (!design.Sets(k)) row[static_cast<std::size_t>(k)] = FixedSettings(o)[static_cast<std::size_t>(k)];
+    }
+  }
+  CheckDesignSettings(o, design, source);
+  o.Design = std::make_shared<const TDesign>(std::move(design));
+  SettleDesign(o);
 }
 
 void SettleDesign(TBatchOptions& o) {

@@ -227,9 +227,9 @@ const TColumnText* FindColumn(std::string_view name) {
   return nullptr;
 }
 
-// A column of the header with its type and meaning; an aggregate's "<base>_<statistic>"
-// takes its base's meaning.
-std::string ColumnJson(const std::string& name, bool aggregate) {
+}  // namespace
+
+TColumnDescription DescribeColumn(const std::string& name, bool aggregate) {
   struct TStatText {
     const char* Suffix;
     const char* Meaning;
@@ -259,9 +259,17 @@ std::string ColumnJson(const std::string& name, bool aggregate) {
     type = c->Type;
     meaning = c->Meaning;
   }
+  return {type, meaning};
+}
+
+namespace {
+
+// A column of the header with its type and meaning.
+std::string ColumnJson(const std::string& name, bool aggregate) {
+  const TColumnDescription c = DescribeColumn(name, aggregate);
   return "      {\"name\": " + Json(name) + ", \"titles\": " + Json(name) +
-         ", \"datatype\": " + Json(type) +
-         ", \"null\": \"\", \"dc:description\": " + Json(meaning) + "}";
+         ", \"datatype\": " + Json(c.Type) +
+         ", \"null\": \"\", \"dc:description\": " + Json(c.Meaning) + "}";
 }
 
 std::string TableTitle(const TBatchOptions& o) {

@@ -1,0 +1,44 @@
+// The engine's rows as typed columns: each line the engine writes is split into the columns
+// its header names, integers and decimals stored as numbers in growing arrays, so that the
+// module hands NumPy whole columns and never a Python object per row.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/design/CsvRows.h"
+
+struct TColumn {
+  // Integer and Decimal as the metadata types them; Status is the cells' status word, kept as
+  // its code (deterrence.COMPLIANT, VIOLATED, CAUGHT); Text any other string.
+  enum class TType { Integer, Decimal, Status, Text };
+  std::string Name;
+  TType Type = TType::Integer;
+  std::vector<std::int64_t> Integers;
+  std::vector<double> Decimals;  // NaN where the field is empty
+  std::vector<std::int8_t> Codes;
+  std::vector<std::string> Texts;
+  // For Integer columns, made on the first empty field (Nullable): 1 where the field is empty.
+  bool Nullable = false;
+  std::vector<std::uint8_t> Missing;
+};
+
+class TColumnTable {
+ public:
+  // aggregate: the sweep aggregates (an aggregate's "<base>_mean" is a decimal); rows: the
+  // rows expected, reserved up front so that the columns never move while they fill.
+  TColumnTable(bool aggregate, std::uint64_t rows);
+
+  TByteSink& Sink() { return sink_; }
+  std::vector<TColumn>& Columns() { return columns_; }
+  std::uint64_t Rows() const { return rows_; }
+
+ private:
+  void Line(std::string_view line, std::uint64_t index);
+
+  bool aggregate_;
+  std::uint64_t expected_, rows_ = 0;
+  std::vector<TColumn> columns_;
+  TCsvLineSink sink_;
+};
