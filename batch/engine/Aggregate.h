@@ -7,6 +7,7 @@
 
 #include "batch/engine/Sweep.h"
 #include "batch/kernel/PeriodStats.h"
+#include "batch/output/ByteSink.h"
 
 // Welford's running mean and sum of squared deviations.
 struct TMoments {
@@ -30,27 +31,39 @@ struct TConfigSeries {
   std::vector<double> ViolatedMean, ViolatedSd, CaughtMean, CaughtSd;
 };
 
+// Every k-th of the recorded periods from 1 (and the last) that a curve draws, so that it
+// has at most about MaxSeriesPoints points.
+std::size_t SeriesStride(const std::vector<std::int32_t>& periods);
+// Those periods themselves.
+std::vector<std::int32_t> DrawnPeriods(const std::vector<std::int32_t>& periods);
+
 class TAggregator {
  public:
-  // periods: those recorded, in increasing order; rows: format aggregate rows; series: keep
-  // the curves for a plot.
-  TAggregator(const TSweep& sweep, const std::vector<std::int32_t>& periods, bool rows,
-              bool series);
+  // periods: those aggregated, in increasing order; rows: where aggregate rows go, or none;
+  // seriesStride: keep the curves for a plot, every k-th period from 1 and the last (0:
+  // none). Memory: five running moments per period, and the rows of a configuration go
+  // out in parts as they are formatted.
+  TAggregator(const TSweep& sweep, std::vector<std::int32_t> periods, TByteSink* rows,
+              std::size_t seriesStride);
 
-  // One run's statistics, one per recorded period; runs come in increasing order.
-  void AddRun(std::uint64_t run, const TPeriodStats* stats, std::string& out);
+  // A run begins (runs come in increasing order): its statistics follow in Add, part by
+  // part, in period order.
+  void BeginRun(std::uint64_t run);
+  // The run's statistics for its aggregated periods first .. first + n - 1.
+  void Add(std::size_t first, const TPeriodStats* stats, std::size_t n);
   // Closes the last configuration.
-  void Finish(std::string& out);
+  void Finish();
 
+  std::size_t Periods() const { return periods_.size(); }
   std::vector<TConfigSeries>& Series() { return series_; }
 
  private:
-  void Flush(std::string& out);
+  void Flush();
 
   const TSweep& sweep_;
-  const std::vector<std::int32_t>& periods_;
-  bool rows_, keepSeries_;
-  std::size_t seriesStride_ = 1;  // every k-th period from 1 goes into the curves
+  const std::vector<std::int32_t> periods_;
+  TByteSink* rows_;
+  std::size_t seriesStride_;  // every k-th period from 1 goes into the curves; 0: none
   std::uint64_t config_ = 0, count_ = 0;
   // Per period: violated, caught, mean, min and max probability.
   std::vector<TMoments> moments_;

@@ -32,8 +32,11 @@ namespace {
 constexpr std::uint64_t kRowsPerChunk = 1024;
 constexpr std::uint64_t kChunksPerThread = 16;
 // The text all chunks may hold before a long run hands its rows on part by part, and the
-// least each may hold (with very many threads).
+// least each may hold (with very many threads); the same for the statistics of the periods
+// that are aggregated.
 constexpr std::size_t kTextInAllChunks = 32 << 20, kLeastTextPerChunk = 64 << 10;
+constexpr std::size_t kStatsInAllChunks = (2 << 20) / sizeof(TPeriodStats),
+                      kLeastStatsPerChunk = (16 << 10) / sizeof(TPeriodStats);
 // No CSV row is longer than this (a run's index, seven 32-bit numbers, a status word).
 constexpr std::uint64_t kRowBytesAtMost = 160;
 
@@ -42,11 +45,11 @@ constexpr std::uint64_t kRowBytesAtMost = 160;
 // same line would bounce between the cores with every append.
 struct alignas(128) TChunk {
   std::string Text;
-  std::vector<TPeriodStats> Stats;    // runs x recorded periods, when aggregating
+  std::vector<TPeriodStats> Stats;    // runs x aggregated periods, in run order
   std::vector<TRunOutcome> Outcomes;  // one per run, when outcomes are kept
   std::uint64_t Work = 0;             // periods played whose rows are in Text
   bool Ready = false;
-  bool Partial = false;  // with Ready: Text is a first part of the chunk's rows, more follow
+  bool Partial = false;  // with Ready: Text and Stats are a first part, more follow
 };
 
 // Thrown inside a run when the sweep stops: the run is not finished.
@@ -57,16 +60,20 @@ using TPartFn = std::function<void(TChunk&)>;
 
 class TSweepRun {
  public:
+  // aggregated: the periods whose statistics are handed to the writer, in increasing order.
   TSweepRun(const TBatchOptions& options, int threads, const std::atomic<bool>& stop,
-            bool aggregate, bool outcomes)
+            const std::vector<std::int32_t>& aggregated, bool outcomes)
       : o_(options),
         sweep_(options),
         shard_(sweep_, options),
         stop_(stop),
-        aggregate_(aggregate),
+        aggregate_(!aggregated.empty()),
         outcomes_(outcomes),
+        aggregated_(static_cast<std::size_t>(options.Periods) + 1),
         slots_(static_cast<std::size_t>(threads) * 2 + 2),
-        textPerChunk_(std::max(kLeastTextPerChunk, kTextInAllChunks / slots_.size())) {
+        textPerChunk_(std::max(kLeastTextPerChunk, kTextInAllChunks / slots_.size())),
+        statsPerChunk_(std::max(kLeastStatsPerChunk, kStatsInAllChunks / slots_.size())) {
+    for (std::int32_t p : aggregated) aggregated_[static_cast<std::size_t>(p)] = true;
     const std::uint64_t rowsPerRun = options.Summary ? 1
                                                      : options.Record.Count(options.Periods) *
                                                            (options.Cells ? PopulationSize : 1);
@@ -75,7 +82,13 @@ class TSweepRun {
     runsPerChunk_ = std::max<std::uint64_t>(
         1, std::min(kRowsPerChunk / std::max<std::uint64_t>(1, rowsPerRun), share));
     chunks_ = (shard_.Runs() + runsPerChunk_ - 1) / runsPerChunk_;
-    longRuns_ = runsPerChunk_ * rowsPerRun * kRowBytesAtMost > textPerChunk_;
+    longRuns_ = runsPerChunk_ * rowsPerRun * kRowBytesAtMost > textPerChunk_ ||
+                runsPerChunk_ * aggregated.size() > statsPerChunk_;
+    // Each chunk's statistics at their largest from the start: a vector that doubles as it
+    // grows holds twice its bound for a moment.
+    const std::size_t statsAtMost =
+        std::min<std::uint64_t>(runsPerChunk_ * aggregated.size(), statsPerChunk_ + 1);
+    for (TChunk& chunk : slots_) chunk.Stats.reserve(statsAtMost);
   }
 
   const TSweep& Sweep() const { return sweep_; }
@@ -178,6 +191,7 @@ class TSweepRun {
   // A part of a chunk's rows is written: its worker goes on with the run.
   void ReleasePart(TChunk& chunk) {
     chunk.Text.clear();
+    chunk.Stats.clear();
     chunk.Work = 0;
     {
       std::lock_guard lock(mutex_);
@@ -216,9 +230,10 @@ class TSweepRun {
               ++chunk.Work;
               if (outcomes_) outcome.Add(period, s, o_.DeterredAt);
             }
-            if (!o_.Record.Has(period, o_.Periods)) return;
-            if (aggregate_) chunk.Stats.push_back(s);
-            if (o_.Aggregate || o_.Summary) return;
+            if (aggregate_ && aggregated_[static_cast<std::size_t>(period)]) {
+              chunk.Stats.push_back(s);
+            }
+            if (o_.Aggregate || o_.Summary || !o_.Record.Has(period, o_.Periods)) return;
             if (o_.Cells) {
               AppendCells(chunk.Text, prefix, period, model);
               return;
@@ -233,17 +248,18 @@ class TSweepRun {
     }
   }
 
-  // Inside a run: stops when asked, and keeps the chunk's text within its bound by handing
-  // the rows so far to the writer. On the writer itself, here() takes them (or, for a later
-  // chunk than the one written next, only draws the progress) and is also called every 1024
+  // Inside a run: stops when asked, and keeps the chunk's text and statistics within their
+  // bounds by handing those so far to the writer. On the writer itself, here() takes them (or, for
+  // a later chunk than the one written next, only draws the progress) and is also called every 1024
   // periods, so that the progress moves however long the run.
   void BetweenPeriods(TChunk& chunk, const TPartFn* here) {
     if (stop_.load(std::memory_order_relaxed)) throw TStopped{};
+    const bool full = chunk.Text.size() >= textPerChunk_ || chunk.Stats.size() >= statsPerChunk_;
     if (here) {
-      if (chunk.Text.size() >= textPerChunk_ || ++periodsHere_ % 1024 == 0) (*here)(chunk);
+      if (full || ++periodsHere_ % 1024 == 0) (*here)(chunk);
       return;
     }
-    if (chunk.Text.size() < textPerChunk_) return;
+    if (!full) return;
     std::unique_lock lock(mutex_);
     chunk.Partial = chunk.Ready = true;
     ready_.notify_one();
@@ -272,6 +288,7 @@ class TSweepRun {
   TShard shard_;
   const std::atomic<bool>& stop_;
   bool aggregate_, outcomes_;
+  std::vector<bool> aggregated_;  // by period: its statistics go into the chunk
   std::uint64_t runsPerChunk_ = 1, chunks_ = 0;
   bool longRuns_ = false;          // a chunk's rows may pass the bound: the writer fills no
                                    // chunk but the one it writes next
@@ -280,7 +297,7 @@ class TSweepRun {
   std::mutex mutex_;
   std::condition_variable ready_, slotFree_;
   std::vector<TChunk> slots_;
-  std::size_t textPerChunk_;
+  std::size_t textPerChunk_, statsPerChunk_;
   std::uint64_t next_ = 0, written_ = 0;
   bool quit_ = false;
   std::exception_ptr failure_;
@@ -310,20 +327,30 @@ TSweepResult RunSweep(const TBatchOptions& options, int threads, TByteSink& sink
                       const std::atomic<bool>& stop, bool keepSeries, const TProgressFn& progress) {
   const bool sweepPlot = keepSeries && options.PlotKind == TPlotKind::Sweep;
   const bool periodsPlot = keepSeries && !sweepPlot;
-  // Statistics per recorded period, or outcomes per run, for the rows and the plot.
-  const bool aggregate = (options.Aggregate && !options.Summary) || periodsPlot;
+  // Statistics per aggregated period, or outcomes per run, for the rows and the plot.
+  const bool aggregateRows = options.Aggregate && !options.Summary;
+  const bool aggregate = aggregateRows || periodsPlot;
   const bool outcomes = options.Summary || sweepPlot;
-  TSweepRun sweepRun(options, threads, stop, aggregate, outcomes);
+  // Their sums take memory per period aggregated: every recorded period for the rows, only
+  // those drawn for the chart alone.
+  std::vector<std::int32_t> aggregated;
+  std::size_t seriesStride = 0;
+  if (aggregate) {
+    aggregated = options.Record.Periods(options.Periods);
+    if (periodsPlot) seriesStride = SeriesStride(aggregated);
+    if (!aggregateRows) {
+      aggregated = DrawnPeriods(aggregated);
+      seriesStride = 1;
+    }
+  }
+  TSweepRun sweepRun(options, threads, stop, aggregated, outcomes);
   const TSweep& sweep = sweepRun.Sweep();
-  const std::vector<std::int32_t> recorded = options.Record.Periods(options.Periods);
-  // Its sums take memory per recorded period: none unless aggregating.
-  const std::vector<std::int32_t> aggregated = aggregate ? recorded : std::vector<std::int32_t>{};
-  TAggregator aggregator(sweep, aggregated, options.Aggregate && !options.Summary, periodsPlot);
+  sink.Write(CsvHeader(options));
+  TAggregator aggregator(sweep, aggregated, aggregateRows ? &sink : nullptr, seriesStride);
   const bool deterred = options.DeterredAt.has_value();
   TOutcomeAggregator outcomeAggregator(sweep, options.Periods, deterred,
                                        options.Aggregate && options.Summary);
   const TSweepLayout layout = TSweepLayout::Of(options);
-  sink.Write(CsvHeader(options));
 
   std::vector<std::thread> workers;
   // Joins the workers on every way out, an exception from the sink included.
@@ -348,16 +375,43 @@ TSweepResult RunSweep(const TBatchOptions& options, int threads, TByteSink& sink
   const auto report = [&] {
     if (progress) progress(workDone, workInAll);
   };
-  const TPartFn writeHere = [&](TChunk& chunk) {
+  // Where the chunk written now stands in its statistics: its run, and the aggregated
+  // period of that run that comes next.
+  std::uint64_t chunkNow = 0, runInChunk = 0;
+  std::size_t periodInRun = 0;
+  const std::size_t periodsPerRun = aggregated.size();
+  // Hands the chunk's text so far to the sink and its statistics so far to the aggregator.
+  const auto take = [&](TChunk& chunk) {
     if (!chunk.Text.empty()) sink.Write(chunk.Text);
+    const TPeriodStats* stats = chunk.Stats.data();
+    std::size_t left = chunk.Stats.size();
+    while (left > 0) {
+      if (periodInRun == 0) aggregator.BeginRun(sweepRun.RunOf(chunkNow, runInChunk));
+      const std::size_t n = std::min(left, periodsPerRun - periodInRun);
+      aggregator.Add(periodInRun, stats, n);
+      stats += n;
+      left -= n;
+      periodInRun += n;
+      if (periodInRun == periodsPerRun) {
+        periodInRun = 0;
+        ++runInChunk;
+      }
+    }
     workDone += chunk.Work;
+  };
+  const TPartFn writeHere = [&](TChunk& chunk) {
+    take(chunk);
     chunk.Text.clear();
+    chunk.Stats.clear();
     chunk.Work = 0;
     report();
   };
   std::string aggregateText;
   TSweepResult result;
   for (std::uint64_t c = 0; c < sweepRun.Chunks(); ++c) {
+    chunkNow = c;
+    runInChunk = 0;
+    periodInRun = 0;
     TChunk* chunk = nullptr;
     while (true) {
       chunk = sweepRun.WaitFor(c, report, writeHere);
@@ -366,20 +420,16 @@ TSweepResult RunSweep(const TBatchOptions& options, int threads, TByteSink& sink
         return result;
       }
       if (!chunk->Partial) break;
-      sink.Write(chunk->Text);
-      workDone += chunk->Work;
+      take(*chunk);
       sweepRun.ReleasePart(*chunk);
       report();
     }
-    if (!chunk->Text.empty()) sink.Write(chunk->Text);
-    if (aggregate) {
-      const std::uint64_t runs = sweepRun.RunsOfChunk(c);
-      for (std::uint64_t i = 0; i < runs; ++i) {
-        aggregator.AddRun(sweepRun.RunOf(c, i), chunk->Stats.data() + i * recorded.size(),
-                          aggregateText);
+    take(*chunk);
+    // Runs with no period aggregated still count in their configuration.
+    if (aggregate && periodsPerRun == 0) {
+      for (; runInChunk < sweepRun.RunsOfChunk(c); ++runInChunk) {
+        aggregator.BeginRun(sweepRun.RunOf(c, runInChunk));
       }
-      if (!aggregateText.empty()) sink.Write(aggregateText);
-      aggregateText.clear();
     }
     if (outcomes && (options.Aggregate || sweepPlot)) {
       const std::uint64_t runs = sweepRun.RunsOfChunk(c);
@@ -390,11 +440,10 @@ TSweepResult RunSweep(const TBatchOptions& options, int threads, TByteSink& sink
       aggregateText.clear();
       KeepPoints(outcomeAggregator, layout, sweepPlot, result.Points);
     }
-    workDone += chunk->Work;
     sweepRun.Release(*chunk);
     report();
   }
-  aggregator.Finish(aggregateText);
+  aggregator.Finish();
   outcomeAggregator.Finish(aggregateText);
   if (!aggregateText.empty()) sink.Write(aggregateText);
   KeepPoints(outcomeAggregator, layout, sweepPlot, result.Points);

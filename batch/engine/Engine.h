@@ -14,13 +14,7 @@
 #include "batch/engine/Sweep.h"
 #include "batch/kernel/PeriodKernel.h"
 #include "batch/kernel/PeriodStats.h"
-
-// Where the CSV bytes go. Write reports a failure by throwing.
-class TByteSink {
- public:
-  virtual ~TByteSink() = default;
-  virtual void Write(std::string_view bytes) = 0;
-};
+#include "batch/output/ByteSink.h"
 
 extern const char* const RunHeader;
 extern const char* const CellHeader;
