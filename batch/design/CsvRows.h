@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "batch/engine/Engine.h"
+#include "batch/output/ByteSink.h"
 
 class TCsvLineSink : public TByteSink {
  public:
