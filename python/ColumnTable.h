@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/design/CsvRows.h"
+#include "batch/output/ByteSink.h"
 
 struct TColumn {
   // Integer and Decimal as the metadata types them; Status is the cells' status word, kept as
@@ -24,21 +24,26 @@ struct TColumn {
   std::vector<std::uint8_t> Missing;
 };
 
-class TColumnTable {
+// The engine's sink: it reads the lines as they come, in the engine's writing thread (a line
+// cut between two writes is kept until its end comes).
+class TColumnTable : public TByteSink {
  public:
   // aggregate: the sweep aggregates (an aggregate's "<base>_mean" is a decimal); rows: the
   // rows expected, reserved up front so that the columns never move while they fill.
   TColumnTable(bool aggregate, std::uint64_t rows);
 
-  TByteSink& Sink() { return sink_; }
+  void Write(std::string_view bytes) override;
+  TByteSink& Sink() { return *this; }
   std::vector<TColumn>& Columns() { return columns_; }
   std::uint64_t Rows() const { return rows_; }
 
  private:
-  void Line(std::string_view line, std::uint64_t index);
+  void Header(std::string_view line);
+  void Row(const char* p, const char* end);
 
   bool aggregate_;
   std::uint64_t expected_, rows_ = 0;
+  bool header_ = false;
   std::vector<TColumn> columns_;
-  TCsvLineSink sink_;
+  std::string partial_;
 };

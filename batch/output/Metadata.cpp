@@ -106,7 +106,6 @@ std::string SeedJson(const TBatchOptions& o) {
 
 // The design the configurations came from: its kind, as given, and a file's SHA-256.
 std::string DesignJson(const TBatchOptions& o) {
-  if (!o.Design) return "null";
   const TDesign& d = *o.Design;
   const char* const kinds[] = {"file", "lhs", "sobol", "given"};
   std::string out = "{\"kind\": " + Json(kinds[static_cast<int>(d.Kind)]);
@@ -137,8 +136,9 @@ std::string SettingsJson(const TBatchOptions& o, int threads) {
   add("deterred-at", o.DeterredAt ? std::to_string(*o.DeterredAt) : "null");
   add("shard", Json(std::to_string(o.ShardIndex) + "/" + std::to_string(o.ShardCount)));
   add("threads", std::to_string(threads));
-  add("design", DesignJson(o));
-  add("sensitivity", o.Sensitivity.empty() ? "null" : Json(o.Sensitivity));
+  // (Only when given: the files of a grid sweep stay as they were.)
+  if (o.Design) add("design", DesignJson(o));
+  if (!o.Sensitivity.empty()) add("sensitivity", Json(o.Sensitivity));
   add("output", o.Output.empty() ? "null" : Json(o.Output));
   add("plot", o.Plot.empty() ? "null" : Json(o.Plot));
   if (!o.Plot.empty()) {
