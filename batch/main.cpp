@@ -15,13 +15,13 @@
 #include "batch/chart/SweepPlot.h"
 #include "batch/cli/Options.h"
 #include "batch/design/Sensitivity.h"
-#include "batch/engine/Engine.h"
 #include "batch/engine/Progress.h"
 #include "batch/engine/Signals.h"
 #include "batch/kernel/PeriodKernel.h"
 #include "batch/output/Metadata.h"
 #include "batch/output/OutputFile.h"
 #include "batch/output/OutputSize.h"
+#include "batch/recorders/Recorders.h"
 
 namespace {
 

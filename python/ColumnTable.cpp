@@ -1,4 +1,4 @@
-// Splitting the engine's CSV lines into typed columns, with the types the metadata gives.
+// Splitting the engine's CSV lines into typed columns, with the types the CSV's columns have.
 #include "ColumnTable.h"
 
 #include <charconv>
@@ -6,11 +6,10 @@
 #include <limits>
 #include <stdexcept>
 
-#include "batch/output/Metadata.h"
 #include "model/ProbationModel.h"
 
-TColumnTable::TColumnTable(bool aggregate, std::uint64_t rows)
-    : aggregate_(aggregate), expected_(rows) {}
+TColumnTable::TColumnTable(std::vector<TColumn> columns, std::uint64_t rows)
+    : csvColumns_(std::move(columns)), expected_(rows) {}
 
 namespace {
 
@@ -73,19 +72,22 @@ void TColumnTable::Header(std::string_view line) {
   header_ = true;
   for (std::size_t begin = 0; begin <= line.size();) {
     const std::size_t comma = std::min(line.find(',', begin), line.size());
-    TColumn column;
+    TArrayColumn column;
     column.Name = std::string(line.substr(begin, comma - begin));
-    const std::string type = DescribeColumn(column.Name, aggregate_).Type;
-    column.Type = type == "integer"   ? TColumn::TType::Integer
-                  : type == "decimal" ? TColumn::TType::Decimal
-                  : column.Name == "status" ? TColumn::TType::Status
-                                            : TColumn::TType::Text;
+    TColumnType type = TColumnType::String;
+    for (const TColumn& c : csvColumns_) {
+      if (c.Name == column.Name) type = c.Type;
+    }
+    column.Type = type == TColumnType::Integer   ? TArrayColumn::TType::Integer
+                  : type == TColumnType::Decimal ? TArrayColumn::TType::Decimal
+                  : column.Name == "status"      ? TArrayColumn::TType::Status
+                                                 : TArrayColumn::TType::Text;
     const auto reserve = static_cast<std::size_t>(expected_);
     switch (column.Type) {
-      case TColumn::TType::Integer: column.Integers.reserve(reserve); break;
-      case TColumn::TType::Decimal: column.Decimals.reserve(reserve); break;
-      case TColumn::TType::Status: column.Codes.reserve(reserve); break;
-      case TColumn::TType::Text: column.Texts.reserve(reserve); break;
+      case TArrayColumn::TType::Integer: column.Integers.reserve(reserve); break;
+      case TArrayColumn::TType::Decimal: column.Decimals.reserve(reserve); break;
+      case TArrayColumn::TType::Status: column.Codes.reserve(reserve); break;
+      case TArrayColumn::TType::Text: column.Texts.reserve(reserve); break;
     }
     columns_.push_back(std::move(column));
     begin = comma + 1;
@@ -94,11 +96,11 @@ void TColumnTable::Header(std::string_view line) {
 
 void TColumnTable::Row(const char* p, const char* const end) {
   const char* const line = p;
-  for (TColumn& column : columns_) {
+  for (TArrayColumn& column : columns_) {
     const char* comma = p;
     while (comma < end && *comma != ',') ++comma;
     switch (column.Type) {
-      case TColumn::TType::Integer: {
+      case TArrayColumn::TType::Integer: {
         std::int64_t value = 0;
         if (comma == p && !column.Nullable) {
           column.Nullable = true;
@@ -111,20 +113,20 @@ void TColumnTable::Row(const char* p, const char* const end) {
         if (column.Nullable) column.Missing.push_back(comma == p);
         break;
       }
-      case TColumn::TType::Decimal: {
+      case TArrayColumn::TType::Decimal: {
         double value = std::numeric_limits<double>::quiet_NaN();
         if (comma != p && std::from_chars(p, comma, value).ptr != comma) Unreadable(line, end);
         column.Decimals.push_back(value);
         break;
       }
-      case TColumn::TType::Status: {
+      case TArrayColumn::TType::Status: {
         const std::string_view word(p, static_cast<std::size_t>(comma - p));
         column.Codes.push_back(static_cast<std::int8_t>(word == "compliant"  ? StatusCompliant
                                                         : word == "violated" ? StatusViolated
                                                                              : StatusCaught));
         break;
       }
-      case TColumn::TType::Text:
+      case TArrayColumn::TType::Text:
         column.Texts.emplace_back(p, comma);
         break;
     }

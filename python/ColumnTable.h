@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "batch/output/ByteSink.h"
+#include "batch/output/Columns.h"
 
-struct TColumn {
-  // Integer and Decimal as the metadata types them; Status is the cells' status word, kept as
+struct TArrayColumn {
+  // Integer and Decimal as the CSV's columns are typed (output/Columns.h); Status is the cells' status word, kept as
   // its code (deterrence.COMPLIANT, VIOLATED, CAUGHT); Text any other string.
   enum class TType { Integer, Decimal, Status, Text };
   std::string Name;
@@ -28,22 +29,22 @@ struct TColumn {
 // cut between two writes is kept until its end comes).
 class TColumnTable : public TByteSink {
  public:
-  // aggregate: the sweep aggregates (an aggregate's "<base>_mean" is a decimal); rows: the
-  // rows expected, reserved up front so that the columns never move while they fill.
-  TColumnTable(bool aggregate, std::uint64_t rows);
+  // columns: the CSV's, whose types the arrays take (output/Columns.h); rows: the rows
+  // expected, reserved up front so that the arrays never move while they fill.
+  TColumnTable(std::vector<TColumn> columns, std::uint64_t rows);
 
   void Write(std::string_view bytes) override;
   TByteSink& Sink() { return *this; }
-  std::vector<TColumn>& Columns() { return columns_; }
+  std::vector<TArrayColumn>& Columns() { return columns_; }
   std::uint64_t Rows() const { return rows_; }
 
  private:
   void Header(std::string_view line);
   void Row(const char* p, const char* end);
 
-  bool aggregate_;
+  std::vector<TColumn> csvColumns_;
   std::uint64_t expected_, rows_ = 0;
   bool header_ = false;
-  std::vector<TColumn> columns_;
+  std::vector<TArrayColumn> columns_;
   std::string partial_;
 };

@@ -23,7 +23,8 @@
 #include "batch/cli/Options.h"
 #include "batch/design/Design.h"
 #include "batch/design/Sensitivity.h"
-#include "batch/engine/Engine.h"
+#include "batch/output/Columns.h"
+#include "batch/recorders/Recorders.h"
 #include "batch/kernel/PeriodKernel.h"
 
 namespace py = pybind11;
@@ -238,7 +239,7 @@ py::array ArrayOf(std::vector<T>&& values) {
   return py::array_t<T>(static_cast<py::ssize_t>(owned->size()), owned->data(), free);
 }
 
-py::object Result(std::vector<TColumn>& columns, bool asFrame) {
+py::object Result(std::vector<TArrayColumn>& columns, bool asFrame) {
   py::object pandas = py::none();
   if (asFrame) {
     try {
@@ -249,10 +250,10 @@ py::object Result(std::vector<TColumn>& columns, bool asFrame) {
   }
   const py::module_ numpy = py::module_::import("numpy");
   py::dict out;
-  for (TColumn& c : columns) {
+  for (TArrayColumn& c : columns) {
     py::object array;
     switch (c.Type) {
-      case TColumn::TType::Integer: {
+      case TArrayColumn::TType::Integer: {
         py::array values = ArrayOf(std::move(c.Integers));
         if (!c.Nullable) {
           array = values;
@@ -263,10 +264,10 @@ py::object Result(std::vector<TColumn>& columns, bool asFrame) {
         }
         break;
       }
-      case TColumn::TType::Decimal:
+      case TArrayColumn::TType::Decimal:
         array = ArrayOf(std::move(c.Decimals));
         break;
-      case TColumn::TType::Status: {
+      case TArrayColumn::TType::Status: {
         py::array codes = ArrayOf(std::move(c.Codes));
         array = pandas.is_none()
                     ? py::object(codes)
@@ -275,7 +276,7 @@ py::object Result(std::vector<TColumn>& columns, bool asFrame) {
                                      py::make_tuple("compliant", "violated", "caught"));
         break;
       }
-      case TColumn::TType::Text:
+      case TArrayColumn::TType::Text:
         array = numpy.attr("array")(py::cast(c.Texts));
         break;
     }
@@ -333,12 +334,12 @@ py::object Sweep(const py::dict& given, const py::object& design, const py::obje
                                  options.Seed.value_or(0));
         },
         stop);
-    TColumnTable table(false, indices.size());
+    TColumnTable table(SensitivityColumns(), indices.size());
     table.Sink().Write(SensitivityCsv(indices, d));
     return Result(table.Columns(), asFrame);
   }
 
-  TColumnTable table(options.Aggregate, ExpectedRows(options));
+  TColumnTable table(CsvColumns(options), ExpectedRows(options));
   RunReleased([&] { RunSweep(options, threads, table.Sink(), stop, false); }, stop);
   return Result(table.Columns(), asFrame);
 }

@@ -1,6 +1,7 @@
 // The engine's CSV taken line by line instead of written out: a sink that hands each complete
 // line (the header first) to a function, for consumers that want the values, not the text.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>

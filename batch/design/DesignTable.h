@@ -14,11 +14,6 @@ inline constexpr const char* SettingNames[SettingCount] = {"min", "max", "office
 inline constexpr const char* SettingOptions[SettingCount] = {
     "--min", "--max", "--officers", "--caught-change", "--not-caught-change"};
 
-// The header of --sensitivity's CSV, written instead of the rows: one row per setting.
-inline constexpr const char* SensitivityHeader =
-    "setting,first_order,first_order_ci_low,first_order_ci_high,total,total_ci_low,"
-    "total_ci_high\n";
-
 using TSettings = std::array<std::int32_t, SettingCount>;  // min, max, officers, changes
 
 struct TDesign {

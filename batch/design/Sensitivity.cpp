@@ -11,7 +11,7 @@
 
 #include "batch/output/CsvFormat.h"
 #include "batch/cli/OptionError.h"
-#include "batch/engine/Outcome.h"
+#include "batch/output/Columns.h"
 #include "batch/chart/SvgText.h"
 
 namespace {
@@ -105,13 +105,10 @@ std::vector<TSobolIndices> SobolIndices(const std::vector<double>& y, std::uint6
 
 std::vector<std::string> SensitivityOutcomes(bool deterred) {
   std::vector<std::string> names;
-  const std::string header = SummaryHeader(deterred);
-  // The columns after the run's own "run,...,repeat," lead.
-  std::size_t begin = header.find(",repeat,") + 8;
-  while (begin < header.size()) {
-    const std::size_t end = header.find_first_of(",\n", begin);
-    names.push_back(header.substr(begin, end - begin));
-    begin = end + 1;
+  bool outcome = false;  // past the run's own "run,...,repeat" lead
+  for (const TColumn& c : SummaryColumns(deterred)) {
+    if (outcome) names.push_back(c.Name);
+    outcome = outcome || c.Name == "repeat";
   }
   return names;
 }
@@ -142,7 +139,7 @@ void CheckSensitivityOptions(const TBatchOptions& o) {
 }
 
 std::string SensitivityCsv(const std::vector<TSobolIndices>& indices, const TDesign& design) {
-  std::string out = SensitivityHeader;
+  std::string out = HeaderLine(SensitivityColumns());
   for (std::size_t i = 0; i < indices.size(); ++i) {
     out += SettingNames[design.Settings[i]];
     AppendIndex(out, indices[i].First);

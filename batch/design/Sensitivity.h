@@ -33,7 +33,7 @@ std::vector<std::string> SensitivityOutcomes(bool deterred);
 // Checks --sensitivity against the other options. Throws TOptionError.
 void CheckSensitivityOptions(const TBatchOptions& options);
 
-// The CSV written instead of the rows (SensitivityHeader): one row per setting of the design.
+// The CSV written instead of the rows (SensitivityColumns): one row per setting of the design.
 std::string SensitivityCsv(const std::vector<TSobolIndices>& indices, const TDesign& design);
 // The bar chart of --plot: each setting's first-order and total index with its interval.
 std::string SensitivitySvg(const std::vector<TSobolIndices>& indices, const TDesign& design,
