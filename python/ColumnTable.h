@@ -5,10 +5,31 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "batch/output/ByteSink.h"
 #include "batch/output/Columns.h"
+
+// A vector whose resize leaves new elements uninitialised: a table is reserved at its full
+// length and written once, and its pages are touched only as rows arrive.
+template <class T>
+struct TDefaultInit : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = TDefaultInit<U>;
+  };
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+template <class T>
+using TArray = std::vector<T, TDefaultInit<T>>;
 
 struct TArrayColumn {
   // Integer and Decimal as the CSV's columns are typed (output/Columns.h); Status is the cells' status word, kept as
@@ -16,13 +37,13 @@ struct TArrayColumn {
   enum class TType { Integer, Decimal, Status, Text };
   std::string Name;
   TType Type = TType::Integer;
-  std::vector<std::int64_t> Integers;
-  std::vector<double> Decimals;  // NaN where the field is empty
-  std::vector<std::int8_t> Codes;
+  TArray<std::int64_t> Integers;
+  TArray<double> Decimals;  // NaN where the field is empty
+  TArray<std::int8_t> Codes;
   std::vector<std::string> Texts;
   // For Integer columns, made on the first empty field (Nullable): 1 where the field is empty.
   bool Nullable = false;
-  std::vector<std::uint8_t> Missing;
+  TArray<std::uint8_t> Missing;
 };
 
 // The engine's sink: it reads the lines as they come, in the engine's writing thread (a line

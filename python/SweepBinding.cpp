@@ -16,8 +16,10 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
+#include "ArrayRecorder.h"
 #include "Bindings.h"
 #include "ColumnTable.h"
 #include "batch/cli/Options.h"
@@ -232,11 +234,29 @@ void RunReleased(const std::function<void()>& work, std::atomic<bool>& stop) {
 }
 
 // A vector handed to NumPy without a copy: the array owns it through a capsule.
-template <class T>
-py::array ArrayOf(std::vector<T>&& values) {
-  auto* owned = new std::vector<T>(std::move(values));
-  py::capsule free(owned, [](void* p) { delete static_cast<std::vector<T>*>(p); });
+template <class T, class A>
+py::array ArrayOf(std::vector<T, A>&& values) {
+  using TVector = std::vector<T, A>;
+  auto* owned = new TVector(std::move(values));
+  py::capsule free(owned, [](void* p) { delete static_cast<TVector*>(p); });
   return py::array_t<T>(static_cast<py::ssize_t>(owned->size()), owned->data(), free);
+}
+
+// A table larger than the machine's memory is refused before the sweep starts, as the
+// program refuses a CSV larger than the free space of its disk.
+void CheckTableFits(const TBatchOptions& options) {
+  const std::uint64_t bytes = ExpectedRows(options) * CsvColumns(options).size() * 8;
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || pageSize <= 0) return;
+  const auto memory = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+  if (bytes > memory) {
+    PyErr_SetString(PyExc_MemoryError,
+                    ("the sweep's table would take about " + std::to_string(bytes >> 20) +
+                     " MiB, more than this machine's memory (" + std::to_string(memory >> 20) +
+                     " MiB): record fewer rows (record=, summary=, aggregate=) or shard it")
+                        .c_str());
+    throw py::error_already_set();
+  }
 }
 
 py::object Result(std::vector<TArrayColumn>& columns, bool asFrame) {
@@ -339,6 +359,19 @@ py::object Sweep(const py::dict& given, const py::object& design, const py::obje
     return Result(table.Columns(), asFrame);
   }
 
+  CheckTableFits(options);
+  if (TArrayRecorder::Handles(options)) {
+    // Per-run rows and summaries: straight into the arrays on the engine's threads.
+    std::unique_ptr<TArrayRecorder> recorder;
+    RunReleased(
+        [&] {
+          recorder = std::make_unique<TArrayRecorder>(options);
+          PlaySweep(options, threads, {recorder.get()}, stop);
+        },
+        stop);
+    return Result(recorder->Columns(), asFrame);
+  }
+  // The other kinds (cells, aggregates) are read from the CSV rows the engine writes.
   TColumnTable table(CsvColumns(options), ExpectedRows(options));
   RunReleased([&] { RunSweep(options, threads, table.Sink(), stop, false); }, stop);
   return Result(table.Columns(), asFrame);

@@ -207,7 +207,8 @@ INTERRUPTED = textwrap.dedent("""
 
     threading.Thread(target=interrupt, daemon=True).start()
     try:
-        deterrence.sweep(repeats=2**31 - 1, periods=1000, record="last", threads=2)
+        # 10^9 periods, a table of 1000 rows: long enough to be stopped.
+        deterrence.sweep(repeats=1000, periods=1000000, summary=True, threads=2)
         print("finished")
     except KeyboardInterrupt:
         # The engine's threads are joined: only this one and the finished helper's gone.
@@ -221,6 +222,12 @@ def test_ctrl_c_stops_a_sweep_with_keyboard_interrupt():
                           timeout=120, env=dict(os.environ))
     assert done.returncode == 0, done.stderr
     assert done.stdout.split("\n")[:2] == ["interrupted 0", "3"], done.stdout
+
+
+def test_a_table_larger_than_memory_is_refused_before_the_sweep():
+    # 2^31 rows of 13 columns: far beyond this machine's memory.
+    with pytest.raises(MemoryError, match="more than this machine's memory"):
+        deterrence.sweep(repeats=2**31 - 1, record="last")
 
 
 def test_help_names_every_keyword_and_the_programs_options():
