@@ -14,10 +14,10 @@ namespace {
 enum { kRun, kMin, kMax, kOfficers, kCaughtChange, kNotCaughtChange, kRepeat, kOwn };
 // Per-run rows: period, violated, caught, mean_prob, min_prob, max_prob.
 // Summary: periods, violated_last, caught_last, violated_mean, caught_total[, deterred_at].
-const char* const kRowNames[] = {"period", "violated", "caught", "mean_prob", "min_prob",
-                                 "max_prob"};
-const char* const kSummaryNames[] = {"periods", "violated_last", "caught_last", "violated_mean",
-                                     "caught_total", "deterred_at"};
+const char* const kRowNames[] = {"period",    "violated", "caught",
+                                 "mean_prob", "min_prob", "max_prob"};
+const char* const kSummaryNames[] = {"periods",       "violated_last", "caught_last",
+                                     "violated_mean", "caught_total",  "deterred_at"};
 
 struct TArrayPart : TRecorderPart {
   bool Full() const override { return false; }
@@ -43,8 +43,11 @@ TArrayRecorder::TArrayRecorder(const TBatchOptions& o)
   const std::vector<TColumn> csv = CsvColumns(o);
   for (std::size_t c = 0; c < csv.size(); ++c) {
     // The order this recorder writes in is the columns' own (output/Columns.h).
-    const char* own = c < kOwn ? nullptr : o.Summary ? kSummaryNames[c - kOwn] : kRowNames[c - kOwn];
-    if (own && csv[c].Name != own) throw std::logic_error("the module's recorder expects " + std::string(own));
+    const char* own = c < kOwn    ? nullptr
+                      : o.Summary ? kSummaryNames[c - kOwn]
+                                  : kRowNames[c - kOwn];
+    if (own && csv[c].Name != own)
+      throw std::logic_error("the module's recorder expects " + std::string(own));
     TArrayColumn column;
     column.Name = csv[c].Name;
     if (csv[c].Type == TColumnType::Decimal) {
@@ -74,9 +77,12 @@ std::unique_ptr<TRecorderPart> TArrayRecorder::NewPart(std::size_t) {
 bool TArrayRecorder::WantsReset() const { return !o_.Summary && o_.Record.Has(0, o_.Periods); }
 
 void TArrayRecorder::Lead(std::uint64_t row, const TRunInfo& run) {
-  const std::int64_t lead[] = {static_cast<std::int64_t>(run.Run), run.Settings.Min,
-                               run.Settings.Max, run.Settings.Officers,
-                               run.Settings.CaughtChange, run.Settings.NotCaughtChange,
+  const std::int64_t lead[] = {static_cast<std::int64_t>(run.Run),
+                               run.Settings.Min,
+                               run.Settings.Max,
+                               run.Settings.Officers,
+                               run.Settings.CaughtChange,
+                               run.Settings.NotCaughtChange,
                                static_cast<std::int64_t>(run.Repeat)};
   for (int c = 0; c < kOwn; ++c) columns_[c].Integers[row] = lead[c];
 }

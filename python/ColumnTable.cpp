@@ -29,7 +29,8 @@ bool ReadInteger(const char* p, const char* end, std::int64_t& value) {
     if (digit > 9) return false;
     magnitude = magnitude * 10 + digit;
   }
-  value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+  value =
+      negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
   return true;
 }
 
@@ -54,7 +55,8 @@ void TColumnTable::Write(std::string_view bytes) {
     p = newline + 1;
   }
   while (p < end) {
-    const char* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* newline =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     if (!newline) {
       partial_.assign(p, end);
       return;
@@ -84,10 +86,18 @@ void TColumnTable::Header(std::string_view line) {
                                                  : TArrayColumn::TType::Text;
     const auto reserve = static_cast<std::size_t>(expected_);
     switch (column.Type) {
-      case TArrayColumn::TType::Integer: column.Integers.reserve(reserve); break;
-      case TArrayColumn::TType::Decimal: column.Decimals.reserve(reserve); break;
-      case TArrayColumn::TType::Status: column.Codes.reserve(reserve); break;
-      case TArrayColumn::TType::Text: column.Texts.reserve(reserve); break;
+      case TArrayColumn::TType::Integer:
+        column.Integers.reserve(reserve);
+        break;
+      case TArrayColumn::TType::Decimal:
+        column.Decimals.reserve(reserve);
+        break;
+      case TArrayColumn::TType::Status:
+        column.Codes.reserve(reserve);
+        break;
+      case TArrayColumn::TType::Text:
+        column.Texts.reserve(reserve);
+        break;
     }
     columns_.push_back(std::move(column));
     begin = comma + 1;

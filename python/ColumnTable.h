@@ -32,8 +32,8 @@ template <class T>
 using TArray = std::vector<T, TDefaultInit<T>>;
 
 struct TArrayColumn {
-  // Integer and Decimal as the CSV's columns are typed (output/Columns.h); Status is the cells' status word, kept as
-  // its code (deterrence.COMPLIANT, VIOLATED, CAUGHT); Text any other string.
+  // Integer and Decimal as the CSV's columns are typed (output/Columns.h); Status is the cells'
+  // status word, kept as its code (deterrence.COMPLIANT, VIOLATED, CAUGHT); Text any other string.
   enum class TType { Integer, Decimal, Status, Text };
   std::string Name;
   TType Type = TType::Integer;

@@ -53,8 +53,7 @@ void BindModel(py::module_& m) {
              std::int32_t notCaughtChange) {
             RunPeriod(self.Model, self.Source, officers, caughtChange, notCaughtChange);
           },
-          py::arg("officers") = 5, py::arg("caught_change") = 10,
-          py::arg("not_caught_change") = 5,
+          py::arg("officers") = 5, py::arg("caught_change") = 10, py::arg("not_caught_change") = 5,
           "The Run button: one period. Each probationer in turn violates when its draw is "
           "below its\nprobability; officers go to the first violators; a caught violator "
           "above min drops by\ncaught_change, an uncaught one below max rises by "

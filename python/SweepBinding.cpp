@@ -5,6 +5,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,7 +17,6 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "ArrayRecorder.h"
@@ -25,19 +25,19 @@
 #include "batch/cli/Options.h"
 #include "batch/design/Design.h"
 #include "batch/design/Sensitivity.h"
+#include "batch/kernel/PeriodKernel.h"
 #include "batch/output/Columns.h"
 #include "batch/recorders/Recorders.h"
-#include "batch/kernel/PeriodKernel.h"
 
 namespace py = pybind11;
 
 namespace {
 
 // The options in the order help and the signature give them; the flags take True or False.
-const char* const kValueOptions[] = {"min",     "max",  "officers",    "caught_change",
-                                     "not_caught_change", "periods", "repeats", "seed",
-                                     "record",  "deterred_at", "threads", "shard",
-                                     "sensitivity"};
+const char* const kValueOptions[] = {
+    "min",     "max",     "officers",   "caught_change", "not_caught_change",
+    "periods", "repeats", "seed",       "record",        "deterred_at",
+    "threads", "shard",   "sensitivity"};
 const char* const kFlagOptions[] = {"aggregate", "cells", "summary"};
 
 std::string OptionName(const std::string& keyword) {
@@ -124,8 +124,9 @@ TDesign DesignOfColumns(const py::handle& design, const py::handle& names) {
   } else {
     const auto table = py::array_t<double, py::array::forcecast>::ensure(design);
     if (!table || table.ndim() != 2) {
-      throw py::value_error("design=: give a DataFrame, a dict of arrays, a 2-D array with "
-                            "names=, a design file's name, lhs:N or sobol:N");
+      throw py::value_error(
+          "design=: give a DataFrame, a dict of arrays, a 2-D array with "
+          "names=, a design file's name, lhs:N or sobol:N");
     }
     if (names.is_none()) throw py::value_error("design=: a 2-D array needs names= for its columns");
     for (const py::handle name : names) columnNames.push_back(py::str(name));
@@ -167,10 +168,10 @@ TDesign DesignOfColumns(const py::handle& design, const py::handle& names) {
     for (std::size_t r = 0; r < rows; ++r) {
       const double v = std::round(values(static_cast<py::ssize_t>(r)));
       if (!(v >= -2147483648.0 && v <= 2147483647.0)) {
-        throw py::value_error("design=: row " + std::to_string(r + 1) + ", column '" +
-                              columnNames[c] + "': " +
-                              std::string(py::repr(py::float_(values(static_cast<py::ssize_t>(r))))) +
-                              " is not a setting's whole number");
+        throw py::value_error(
+            "design=: row " + std::to_string(r + 1) + ", column '" + columnNames[c] +
+            "': " + std::string(py::repr(py::float_(values(static_cast<py::ssize_t>(r))))) +
+            " is not a setting's whole number");
       }
       d.Rows[r][static_cast<std::size_t>(settings[c])] = static_cast<std::int32_t>(v);
     }
@@ -291,9 +292,9 @@ py::object Result(std::vector<TArrayColumn>& columns, bool asFrame) {
         py::array codes = ArrayOf(std::move(c.Codes));
         array = pandas.is_none()
                     ? py::object(codes)
-                    : pandas.attr("Categorical").attr("from_codes")(
-                          codes, py::arg("categories") =
-                                     py::make_tuple("compliant", "violated", "caught"));
+                    : pandas.attr("Categorical")
+                          .attr("from_codes")(codes, py::arg("categories") = py::make_tuple(
+                                                         "compliant", "violated", "caught"));
         break;
       }
       case TArrayColumn::TType::Text:
@@ -411,21 +412,23 @@ void BindSweep(py::module_& m) {
       py::kw_only(), py::arg("min") = py::none(), py::arg("max") = py::none(),
       py::arg("officers") = py::none(), py::arg("caught_change") = py::none(),
       py::arg("not_caught_change") = py::none(), py::arg("periods") = py::none(),
-      py::arg("repeats") = py::none(), py::arg("seed") = py::none(),
-      py::arg("record") = py::none(), py::arg("aggregate") = false, py::arg("cells") = false,
-      py::arg("summary") = false, py::arg("deterred_at") = py::none(),
-      py::arg("threads") = py::none(), py::arg("shard") = py::none(),
-      py::arg("design") = py::none(), py::arg("names") = py::none(),
+      py::arg("repeats") = py::none(), py::arg("seed") = py::none(), py::arg("record") = py::none(),
+      py::arg("aggregate") = false, py::arg("cells") = false, py::arg("summary") = false,
+      py::arg("deterred_at") = py::none(), py::arg("threads") = py::none(),
+      py::arg("shard") = py::none(), py::arg("design") = py::none(), py::arg("names") = py::none(),
       py::arg("sensitivity") = py::none(), py::arg("as_frame") = true, SweepDoc());
 
   m.def(
       "sobol_indices",
       [](const py::array_t<double, py::array::forcecast>& y, std::uint64_t n, int k,
          std::uint32_t seed, int resamples) {
-        if (y.ndim() != 1 || static_cast<std::uint64_t>(y.shape(0)) != n * static_cast<std::uint64_t>(k + 2)) {
-          throw py::value_error("y: give the n * (k + 2) outputs of Saltelli's design in its order");
+        if (y.ndim() != 1 ||
+            static_cast<std::uint64_t>(y.shape(0)) != n * static_cast<std::uint64_t>(k + 2)) {
+          throw py::value_error(
+              "y: give the n * (k + 2) outputs of Saltelli's design in its order");
         }
-        if (n < 1 || k < 1 || resamples < 1) throw py::value_error("n, k and resamples must be 1 or more");
+        if (n < 1 || k < 1 || resamples < 1)
+          throw py::value_error("n, k and resamples must be 1 or more");
         std::vector<double> values(y.data(), y.data() + y.shape(0));
         std::vector<TSobolIndices> indices;
         {
@@ -440,7 +443,7 @@ void BindSweep(py::module_& m) {
         }
         py::dict out;
         const char* const names[] = {"first_order", "first_order_ci_low", "first_order_ci_high",
-                                     "total", "total_ci_low", "total_ci_high"};
+                                     "total",       "total_ci_low",       "total_ci_high"};
         for (int c = 0; c < 6; ++c) out[names[c]] = ArrayOf(std::move(columns[c]));
         return out;
       },

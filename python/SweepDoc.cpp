@@ -6,7 +6,8 @@
 #include "batch/cli/Options.h"
 
 const char* SweepDoc() {
-  static const std::string doc = std::string(R"(Runs deterrence-batch's sweep and returns its rows as columns.
+  static const std::string doc =
+      std::string(R"(Runs deterrence-batch's sweep and returns its rows as columns.
 
 sweep(*, min=None, max=None, officers=None, caught_change=None,
       not_caught_change=None, periods=None, repeats=None, seed=None, record=None,

@@ -76,7 +76,8 @@ const TValueList& ListOf(const TBatchOptions& o, int k) {
 }  // namespace
 
 TSettings FixedSettings(const TBatchOptions& o) {
-  return {o.Min.At(0), o.Max.At(0), o.Officers.At(0), o.CaughtChange.At(0), o.NotCaughtChange.At(0)};
+  return {o.Min.At(0), o.Max.At(0), o.Officers.At(0), o.CaughtChange.At(0),
+          o.NotCaughtChange.At(0)};
 }
 
 TDesign DrawDesign(const TBatchOptions& o, TDesign::TKind kind, std::uint64_t n,
@@ -93,22 +94,23 @@ TDesign DrawDesign(const TBatchOptions& o, TDesign::TKind kind, std::uint64_t n,
          "': give at least one setting a range or a list to draw from, such as --officers 0:20");
   }
   const int dims = static_cast<int>(d.Settings.size());
-  const std::uint64_t rows = kind == TDesign::TKind::Sobol ? n * static_cast<std::uint64_t>(dims + 2) : n;
+  const std::uint64_t rows =
+      kind == TDesign::TKind::Sobol ? n * static_cast<std::uint64_t>(dims + 2) : n;
   const std::uint64_t repeats = static_cast<std::uint64_t>(std::max(o.Repeats, 1));
   if (rows > MaxRuns / repeats) {
     Fail("--design '" + text + "': the sweep would hold more than " + std::to_string(MaxRuns) +
          " runs (configurations times repeats)");
   }
   const std::uint32_t seed = o.Seed.value_or(0);
-  const std::vector<double> unit = kind == TDesign::TKind::Sobol ? SaltelliDesign(n, dims, seed)
-                                                                 : LatinHypercube(n, dims, seed);
+  const std::vector<double> unit =
+      kind == TDesign::TKind::Sobol ? SaltelliDesign(n, dims, seed) : LatinHypercube(n, dims, seed);
   d.Rows.assign(rows, FixedSettings(o));
   for (std::uint64_t r = 0; r < rows; ++r) {
     for (int i = 0; i < dims; ++i) {
       const TValueList& list = ListOf(o, d.Settings[i]);
       const double u = unit[r * static_cast<std::uint64_t>(dims) + static_cast<std::uint64_t>(i)];
-      const auto index = std::min(list.Count() - 1,
-                                  static_cast<std::uint64_t>(u * static_cast<double>(list.Count())));
+      const auto index = std::min(
+          list.Count() - 1, static_cast<std::uint64_t>(u * static_cast<double>(list.Count())));
       d.Rows[r][static_cast<std::size_t>(d.Settings[i])] = list.At(index);
     }
   }
@@ -160,8 +162,8 @@ TDesign ReadDesignText(const std::string& name, std::string_view text, const TSe
     for (std::size_t c = 0; c < fields.size(); ++c) {
       std::string why;
       if (!DesignNumber(fields[c], config[static_cast<std::size_t>(columns[c])], why)) {
-        Fail(at + ", column " + std::to_string(c + 1) + " (" + SettingNames[columns[c]] + "): " +
-             why);
+        Fail(at + ", column " + std::to_string(c + 1) + " (" + SettingNames[columns[c]] +
+             "): " + why);
       }
     }
     d.Rows.push_back(config);
@@ -205,4 +207,3 @@ std::vector<double> SaltelliDesign(std::uint64_t n, int k, std::uint32_t seed) {
   }
   return unit;
 }
-

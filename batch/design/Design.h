@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/engine/Sweep.h"
 #include "batch/design/DesignTable.h"
+#include "batch/engine/Sweep.h"
 
 // Reads a design's CSV text: a header naming some of min, max, officers, caught_change,
 // not_caught_change (in any order), then one configuration per row. Numbers are read as the

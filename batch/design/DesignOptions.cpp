@@ -93,7 +93,8 @@ bool ReadDesignOption(const std::string& option, const std::function<std::string
 void AttachDesign(TBatchOptions& o, TDesign design, const std::string& source) {
   for (TSettings& row : design.Rows) {
     for (int k = 0; k < SettingCount; ++k) {
-      if (!design.Sets(k)) row[static_cast<std::size_t>(k)] = FixedSettings(o)[static_cast<std::size_t>(k)];
+      if (!design.Sets(k))
+        row[static_cast<std::size_t>(k)] = FixedSettings(o)[static_cast<std::size_t>(k)];
     }
   }
   CheckDesignSettings(o, design, source);

@@ -19,14 +19,16 @@ using TSettings = std::array<std::int32_t, SettingCount>;  // min, max, officers
 struct TDesign {
   enum class TKind { File, Lhs, Sobol, Given };  // Given: handed over by the Python module
   TKind Kind = TKind::File;
-  std::string Text;           // as given to --design: the file's name, "lhs:N" or "sobol:N"
-  std::string Sha256;         // a file's digest, in hexadecimal
-  std::vector<int> Settings;  // the settings the design sets, in the sweep's order
-  std::uint64_t Base = 0;     // N of lhs:N and sobol:N
+  std::string Text;             // as given to --design: the file's name, "lhs:N" or "sobol:N"
+  std::string Sha256;           // a file's digest, in hexadecimal
+  std::vector<int> Settings;    // the settings the design sets, in the sweep's order
+  std::uint64_t Base = 0;       // N of lhs:N and sobol:N
   std::vector<TSettings> Rows;  // one configuration per row, every setting filled in
 
   std::uint64_t Configs() const { return Rows.size(); }
-  bool Sets(int k) const { return std::find(Settings.begin(), Settings.end(), k) != Settings.end(); }
+  bool Sets(int k) const {
+    return std::find(Settings.begin(), Settings.end(), k) != Settings.end();
+  }
   // "design d.csv (officers, min; 40 configurations)" or "design lhs:40 (40 configurations)"
   // (a drawn design's settings are named with their ranges after it), for captions.
   std::string Describe() const {

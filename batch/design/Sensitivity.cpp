@@ -9,10 +9,10 @@
 #include <cmath>
 #include <limits>
 
-#include "batch/output/CsvFormat.h"
+#include "batch/chart/SvgText.h"
 #include "batch/cli/OptionError.h"
 #include "batch/output/Columns.h"
-#include "batch/chart/SvgText.h"
+#include "batch/output/CsvFormat.h"
 
 namespace {
 
@@ -221,8 +221,7 @@ std::string SensitivitySvg(const std::vector<TSobolIndices>& indices, const TDes
          svg::kFont + " fill=\"#222222\">\n";
   out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
   out += "<title>Deterrence sweep: Sobol indices of " + svg::Escape(outcome) + "</title>\n";
-  AppendHeading(out,
-                kWidth,
+  AppendHeading(out, kWidth,
                 "Sobol indices of " + outcome + " with bootstrap 95 % intervals (" +
                     std::to_string(design.Base) + " base samples)",
                 notes);
@@ -234,7 +233,8 @@ std::string SensitivitySvg(const std::vector<TSobolIndices>& indices, const TDes
          ") rotate(-90)\" text-anchor=\"middle\" font-size=\"22\">Share of the variance</text>\n";
   out += "</g>\n";
 
-  const double slot = (kRight - kLeft) / static_cast<double>(std::max<std::size_t>(1, indices.size()));
+  const double slot =
+      (kRight - kLeft) / static_cast<double>(std::max<std::size_t>(1, indices.size()));
   const double bar = std::min(60.0, slot / 3);
   const char* const names[] = {"first order", "total"};
   for (std::size_t i = 0; i < indices.size(); ++i) {
@@ -248,15 +248,15 @@ std::string SensitivitySvg(const std::vector<TSobolIndices>& indices, const TDes
       const double left = centre + (b == 0 ? -bar - 2 : 2);
       const double top = y(std::max(0.0, x.Value)), base = y(std::min(0.0, x.Value));
       out += "<rect class=\"" + std::string(b == 0 ? "first" : "total") + "\" x=\"" + Num(left) +
-             "\" y=\"" + Num(top) + "\" width=\"" + Num(bar) + "\" height=\"" +
-             Num(base - top) + "\" fill=\"" + svg::kColours[b] + "\"><title>" + name + ", " +
-             names[b] + "</title></rect>\n";
+             "\" y=\"" + Num(top) + "\" width=\"" + Num(bar) + "\" height=\"" + Num(base - top) +
+             "\" fill=\"" + svg::kColours[b] + "\"><title>" + name + ", " + names[b] +
+             "</title></rect>\n";
       if (!std::isnan(x.Low) && !std::isnan(x.High)) {
         const std::string mid = Num(left + bar / 2);
-        out += "<path class=\"interval\" d=\"M" + mid + " " + Num(y(x.Low)) + "V" +
-               Num(y(x.High)) + "M" + Num(left + bar / 4) + " " + Num(y(x.Low)) + "H" +
-               Num(left + bar * 3 / 4) + "M" + Num(left + bar / 4) + " " + Num(y(x.High)) + "H" +
-               Num(left + bar * 3 / 4) + "\" stroke=\"#333333\" stroke-width=\"2\"/>\n";
+        out += "<path class=\"interval\" d=\"M" + mid + " " + Num(y(x.Low)) + "V" + Num(y(x.High)) +
+               "M" + Num(left + bar / 4) + " " + Num(y(x.Low)) + "H" + Num(left + bar * 3 / 4) +
+               "M" + Num(left + bar / 4) + " " + Num(y(x.High)) + "H" + Num(left + bar * 3 / 4) +
+               "\" stroke=\"#333333\" stroke-width=\"2\"/>\n";
       }
     }
     out += "<text class=\"xtick\" x=\"" + Num(centre) + "\" y=\"" + Num(kBottom + 32) +

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/cli/Options.h"
 #include "batch/chart/Plot.h"
+#include "batch/cli/Options.h"
 #include "batch/design/CsvRows.h"
 #include "batch/design/Design.h"
 

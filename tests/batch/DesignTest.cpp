@@ -28,7 +28,8 @@ TEST(Sha256, FipsExamples) {
       {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrl"
        "mnopqrsmnopqrstnopqrstu",
        "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
-      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+      {std::string(1000000, 'a'),
+       "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Sha256Hex(c.Message), c.Digest) << c.Message.size() << " bytes";
@@ -122,7 +123,9 @@ TEST(GeneratedDesigns, SaltelliRowsTakeOneColumnFromB) {
   const std::uint64_t n = 20, stride = k + 2;
   const std::vector<double> unit = SaltelliDesign(n, k, 9);
   ASSERT_EQ(unit.size(), n * stride * k);
-  const auto at = [&](std::uint64_t row, int c) { return unit[row * k + static_cast<std::uint64_t>(c)]; };
+  const auto at = [&](std::uint64_t row, int c) {
+    return unit[row * k + static_cast<std::uint64_t>(c)];
+  };
   for (std::uint64_t j = 0; j < n; ++j) {
     const std::uint64_t a = j * stride, b = a + stride - 1;
     for (int i = 0; i < k; ++i) {
