@@ -14,6 +14,7 @@
 #include "batch/chart/Plot.h"
 #include "batch/chart/SweepPlot.h"
 #include "batch/cli/Options.h"
+#include "batch/design/Sensitivity.h"
 #include "batch/engine/Progress.h"
 #include "batch/engine/Signals.h"
 #include "batch/kernel/PeriodKernel.h"
@@ -121,13 +122,25 @@ int main(int argc, char** argv) {
     const std::string metadataPath = MetadataPath(options);
     std::optional<TOutputFile> metadata;
     if (!metadataPath.empty()) metadata.emplace("--metadata", metadataPath);
-    output.Reserve(EstimateCsvBytes(options));
+    const bool sensitivity = !options.Sensitivity.empty();
+    output.Reserve(sensitivity ? 0 : EstimateCsvBytes(options));
 
     TProgressBar bar(stderr, IsTerminal(stderr));
     TCountingSink counted(output);
-    const TSweepResult result = RunSweep(
-        options, threads, counted, StopRequested(), plot.has_value(),
-        [&](std::uint64_t done, std::uint64_t all) { bar.Update(done, all, output.Written()); });
+    // With --sensitivity the engine's summary rows go to the analysis, not to the file.
+    std::optional<TOutcomeCollector> outcomes;
+    TBatchOptions engineOptions = options;
+    if (sensitivity) {
+      engineOptions.Sensitivity.clear();
+      outcomes.emplace(options.Sensitivity, TSweep(options).Configs(),
+                       static_cast<std::uint64_t>(options.Repeats));
+    }
+    const TSweepResult result =
+        RunSweep(engineOptions, threads, outcomes ? outcomes->Sink() : counted, StopRequested(),
+                 plot.has_value() && !sensitivity,
+                 [&](std::uint64_t done, std::uint64_t all) {
+                   bar.Update(done, all, output.Written());
+                 });
     bar.Finish();
     if (result.Interrupted) {
       output.Discard();
@@ -135,14 +148,26 @@ int main(int argc, char** argv) {
       if (metadata) metadata->Discard();
       EndStopped(options);
     }
+    std::vector<TSobolIndices> indices;
+    if (sensitivity) {
+      const TDesign& design = *options.Design;
+      indices = SobolIndices(outcomes->Means(), design.Base, static_cast<int>(design.Settings.size()),
+                             options.Seed.value_or(0));
+      counted.Write(SensitivityCsv(indices, design));
+    }
     if (plot) {
       TChartNotes notes;
       notes.Caption = Caption(options);
       notes.Metadata = ChartMetadata(options, provenance);
+      if (sensitivity) {
+        plot->Write(SensitivitySvg(indices, *options.Design, options.Sensitivity, notes));
+      }
       const bool sweep = options.PlotKind == TPlotKind::Sweep;
       notes.Band = options.Band.value_or(sweep ? TBand::Ci : TBand::Sd);
-      plot->Write(sweep ? SweepSvg(result.Points, options, notes)
-                        : PlotSvg(result.Series, options.Periods, notes));
+      if (!sensitivity) {
+        plot->Write(sweep ? SweepSvg(result.Points, options, notes)
+                          : PlotSvg(result.Series, options.Periods, notes));
+      }
     }
     if (metadata) {
       metadata->Write(

@@ -31,7 +31,8 @@ for later periods, while a violation that goes unsanctioned raises it. The
 board shows each probationer's probability as a shade of red and marks who got
 away and who was caught. The package also holds deterrence-batch, which plays
 the model without a window over sweeps of settings and repeats, reproducibly
-from a seed, and writes CSV and SVG charts.")
+from a seed, and writes CSV and SVG charts, and the Python module deterrence
+that runs the same sweeps into NumPy arrays and pandas DataFrames.")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${DETERRENCE_HOMEPAGE})
 
 if(WIN32)
@@ -69,6 +70,15 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # apt installs Recommends by default, so a normal install looks as designed. The Wayland
   # platform plugin gives a native window on Wayland; without it Qt uses XWayland.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, qt6-wayland")
+  # The Python module (python/) is built for one interpreter's ABI and imports NumPy, and
+  # pandas for DataFrames: Recommends, so that the window installs without Python.
+  if(DETERRENCE_WITH_PYTHON)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    math(EXPR python_next "${Python3_VERSION_MINOR} + 1")
+    string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS
+           ", python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR})"
+           ", python3 (<< ${Python3_VERSION_MAJOR}.${python_next}), python3-numpy, python3-pandas")
+  endif()
   # Directories in the package are 0755 whatever the umask of the one who builds it.
   set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
       OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -126,7 +126,7 @@ TBatchOptions ParseOptions(const std::vector<std::string>& args) {
                        : option == "--caught-change"     ? &o.CaughtChange
                        : option == "--not-caught-change" ? &o.NotCaughtChange
                                                          : nullptr;
-    if (ReadOutputOption(option, flag, value, o)) continue;
+    if (ReadOutputOption(option, flag, value, o) || ReadDesignOption(option, value, o)) continue;
     if (list) {
       const std::string text = value();
       *list = ParseValueList(option, text);
@@ -169,7 +169,8 @@ TBatchOptions ParseOptions(const std::vector<std::string>& args) {
   if (o.Output.empty() && o.Plot == "-") {
     throw TOptionError("--plot '-': standard output already takes the CSV (give --output FILE)");
   }
-  CheckSweepSize(o, given);
+  SettleDesign(o);
+  if (!o.Design) CheckSweepSize(o, given);  // a design counts its own rows
   CheckOutputOptions(o);
   return o;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ constexpr int MaxThreads = 1024;
 // The most configurations a chart draws as lines over the periods; a larger sweep is drawn
 // as its outcome against the swept setting.
 constexpr std::uint64_t MaxPlotLines = 10;
+
+struct TDesign;  // design/DesignTable.h
 
 enum class TPlotKind { Auto, Periods, Sweep };
 enum class TBand { Sd, Ci };  // one standard deviation, or the 95 % interval of the mean
@@ -50,6 +53,11 @@ struct TBatchOptions {
   std::optional<TBand> Band;                 // empty: sd over periods, ci over a sweep
   std::vector<std::string> Args;             // the arguments as given, for the provenance
   std::map<std::string, std::string> Given;  // each option's value as given
+
+  // With --design: the configurations row by row instead of the cross product of the lists
+  // (design/); with --sensitivity, the summary's column whose Sobol indices are written.
+  std::shared_ptr<const TDesign> Design;
+  std::string Sensitivity;
 };
 
 // Reads the arguments after the program's name. Throws TOptionError.
@@ -62,6 +70,13 @@ bool ReadOutputOption(const std::string& option, const std::function<void()>& fl
                       const std::function<std::string()>& value, TBatchOptions& options);
 // Checks those options against the rest once all are read, and settles the plot's kind.
 void CheckOutputOptions(TBatchOptions& options);
+
+// Reads --design or --sensitivity (design/DesignOptions.cpp); false when `option` is neither.
+bool ReadDesignOption(const std::string& option, const std::function<std::string()>& value,
+                      TBatchOptions& options);
+// Reads or draws the design once all options are read, and checks --design and
+// --sensitivity against the rest. Throws TOptionError naming a design file's line and column.
+void SettleDesign(TBatchOptions& options);
 
 // The text of --help.
 std::string UsageText();

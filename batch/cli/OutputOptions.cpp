@@ -81,7 +81,7 @@ void CheckOutputOptions(TBatchOptions& o) {
     throw TOptionError("--metadata '" + o.Metadata + "': the same file as " +
                        (o.Metadata == o.Output ? "--output" : "--plot"));
   }
-  if (o.Plot.empty()) return;
+  if (o.Plot.empty() || !o.Sensitivity.empty()) return;  // --sensitivity draws its own chart
   const TSweep sweep(o);
   if (o.PlotKind == TPlotKind::Auto) {
     o.PlotKind = sweep.Configs() > MaxPlotLines ? TPlotKind::Sweep : TPlotKind::Periods;

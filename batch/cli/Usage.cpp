@@ -43,6 +43,20 @@ Output:
   --band sd|ci              the chart's band: one standard deviation (default
                             over periods) or the 95 % confidence interval of
                             the mean (default over a sweep)
+Designs (instead of the cross product of the lists):
+  --design FILE             a CSV whose header names some of min, max, officers,
+                            caught_change, not_caught_change: one configuration
+                            a row, in file order; the other settings from their
+                            options, one value each
+  --design lhs:N            a Latin hypercube of N configurations over the
+                            values of each setting given a list or range
+  --design sobol:N          Saltelli's design: N * (k + 2) configurations for
+                            the k settings given a list or range
+  --sensitivity OUTCOME     with --design sobol:N and --summary: instead of the
+                            rows, each setting's first-order and total Sobol
+                            index of OUTCOME (a summary column such as
+                            violated_last, its mean over the repeats) with
+                            bootstrap 95 % intervals; --plot draws them as bars
 Running:
   --threads N               worker threads (default: one per core)
   --shard K/N               only shard K of N (K from 0): the runs whose index is
@@ -54,6 +68,14 @@ Order: the sweep is the cross product of the lists. Configurations are numbered
 with --not-caught-change changing fastest, then --caught-change, --officers,
 --max, and --min slowest, each in the order given; a configuration's repeats
 are consecutive runs: run = configuration * repeats + repeat.
+
+Designs: a design's row i is configuration i (run = configuration * repeats +
+repeat, as in a sweep). Numbers in a file are read as the window reads them;
+decimals are rounded to the nearest whole number. lhs and sobol draw from
+--seed (0 without it) and give each setting the value number floor(u * n) of
+the n values listed for it, u in [0, 1) from the design (so --officers 0:20
+gives the whole numbers 0 to 20 alike). The metadata names the design, and a
+file's SHA-256.
 
 Seeds: every run starts its own generator. With --seed S its state is
 SplitMix64(S * 2^32 + run), S taken as 32 bits; the output is the same whatever

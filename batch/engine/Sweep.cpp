@@ -1,13 +1,21 @@
 // The sweep's order, the seed rule and the shards.
 #include "batch/engine/Sweep.h"
 
+#include "batch/design/DesignTable.h"
+
 TSweep::TSweep(const TBatchOptions& options)
     : options_(options),
-      configs_(options.Min.Count() * options.Max.Count() * options.Officers.Count() *
-               options.CaughtChange.Count() * options.NotCaughtChange.Count()),
+      configs_(options.Design ? options.Design->Configs()
+                              : options.Min.Count() * options.Max.Count() *
+                                    options.Officers.Count() * options.CaughtChange.Count() *
+                                    options.NotCaughtChange.Count()),
       repeats_(static_cast<std::uint64_t>(options.Repeats)) {}
 
 TConfig TSweep::ConfigAt(std::uint64_t config) const {
+  if (options_.Design) {
+    const TSettings& row = options_.Design->Rows[config];
+    return TConfig{row[0], row[1], row[2], row[3], row[4]};
+  }
   TConfig c{};
   const auto take = [&config](const TValueList& list) {
     const std::uint64_t n = list.Count();

@@ -11,7 +11,8 @@ struct TConfig {
   std::int32_t Min, Max, Officers, CaughtChange, NotCaughtChange;
 };
 
-// The order: configurations are numbered with --not-caught-change varying fastest, then
+// With a design (--design), configuration i is the design's row i. Otherwise the order:
+// configurations are numbered with --not-caught-change varying fastest, then
 // --caught-change, --officers, --max and --min slowest, each in the order its values were
 // given. A configuration's repeats are consecutive runs:
 //   run = configuration * repeats + repeat.

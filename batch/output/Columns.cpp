@@ -41,6 +41,15 @@ const TBase kColumns[] = {
     {"caught_total", kInt, "violators caught over all periods"},
     {"deterred_at", kInt, "the first period with at most --deterred-at violators; empty if none"},
     {"deterred", kInt, "runs deterred (with a deterred_at)"},
+    {"setting", kText, "the setting the design varies (--sensitivity)"},
+    {"first_order", kDec,
+     "first-order Sobol index: the share of the outcome's variance due to the setting alone"},
+    {"first_order_ci_low", kDec, "lower end of first_order's bootstrap 95 % interval"},
+    {"first_order_ci_high", kDec, "upper end of first_order's bootstrap 95 % interval"},
+    {"total", kDec,
+     "total Sobol index: the share of the variance due to the setting with all its interactions"},
+    {"total_ci_low", kDec, "lower end of total's bootstrap 95 % interval"},
+    {"total_ci_high", kDec, "upper end of total's bootstrap 95 % interval"},
 };
 
 // A statistic across a configuration's runs of a run's column.
@@ -141,7 +150,15 @@ std::vector<TColumn> SummaryAggregateColumns(bool deterred) {
   return out;
 }
 
+std::vector<TColumn> SensitivityColumns() {
+  std::vector<TColumn> out;
+  Add(out, {"setting", "first_order", "first_order_ci_low", "first_order_ci_high", "total",
+            "total_ci_low", "total_ci_high"});
+  return out;
+}
+
 std::vector<TColumn> CsvColumns(const TBatchOptions& o) {
+  if (!o.Sensitivity.empty()) return SensitivityColumns();
   const bool deterred = o.DeterredAt.has_value();
   if (o.Summary) return o.Aggregate ? SummaryAggregateColumns(deterred) : SummaryColumns(deterred);
   return o.Aggregate ? AggregateColumns() : o.Cells ? CellColumns() : RunColumns();

@@ -31,6 +31,9 @@ std::vector<TColumn> SummaryColumns(bool deterred);
 // A row per configuration (--summary --aggregate): each outcome's mean, sd and 95 % interval.
 std::vector<TColumn> SummaryAggregateColumns(bool deterred);
 
+// A row per setting of a Saltelli design (--sensitivity): its Sobol indices.
+std::vector<TColumn> SensitivityColumns();
+
 // The columns the options write.
 std::vector<TColumn> CsvColumns(const TBatchOptions& options);
 // Their header line.

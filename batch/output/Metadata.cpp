@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/design/DesignTable.h"
 #include "batch/engine/Sweep.h"
 #include "batch/output/Columns.h"
 
@@ -104,6 +105,20 @@ std::string SeedJson(const TBatchOptions& o) {
   return out + "\n  }";
 }
 
+// The design the configurations came from: its kind, as given, and a file's SHA-256.
+std::string DesignJson(const TBatchOptions& o) {
+  const TDesign& d = *o.Design;
+  const char* const kinds[] = {"file", "lhs", "sobol", "given"};
+  std::string out = "{\"kind\": " + Json(kinds[static_cast<int>(d.Kind)]);
+  if (d.Kind != TDesign::TKind::Given) out += ", \"given\": " + Json(d.Text);
+  if (!d.Sha256.empty()) out += ", \"sha256\": " + Json(d.Sha256);
+  if (d.Base > 0) out += ", \"n\": " + std::to_string(d.Base);
+  std::string settings;
+  for (int k : d.Settings) settings += (settings.empty() ? "" : ", ") + Json(SettingNames[k]);
+  out += ", \"settings\": [" + settings + "]";
+  return out + ", \"configurations\": " + std::to_string(d.Configs()) + "}";
+}
+
 std::string SettingsJson(const TBatchOptions& o, int threads) {
   std::string out = "{\n";
   for (const TSettingText& s : kSettings) {
@@ -122,6 +137,9 @@ std::string SettingsJson(const TBatchOptions& o, int threads) {
   add("deterred-at", o.DeterredAt ? std::to_string(*o.DeterredAt) : "null");
   add("shard", Json(std::to_string(o.ShardIndex) + "/" + std::to_string(o.ShardCount)));
   add("threads", std::to_string(threads));
+  // (Only when given: the files of a grid sweep stay as they were.)
+  if (o.Design) add("design", DesignJson(o));
+  if (!o.Sensitivity.empty()) add("sensitivity", Json(o.Sensitivity));
   add("output", o.Output.empty() ? "null" : Json(o.Output));
   add("plot", o.Plot.empty() ? "null" : Json(o.Plot));
   if (!o.Plot.empty()) {
@@ -168,6 +186,9 @@ std::string ColumnJson(const TColumn& c) {
 }
 
 std::string TableTitle(const TBatchOptions& o) {
+  if (!o.Sensitivity.empty()) {
+    return "Deterrence model: first-order and total Sobol indices of " + o.Sensitivity;
+  }
   if (o.Summary) {
     return o.Aggregate ? "Deterrence model: the outcomes of each configuration's runs"
                        : "Deterrence model: the outcomes of each run";
@@ -188,13 +209,19 @@ std::string UtcNow() {
 }
 
 std::string Caption(const TBatchOptions& o) {
-  std::string swept, fixed;
+  std::string swept, fixed, over;
+  // A design's settings: a file's by their names, a drawn one's with the values it spans.
+  const bool drawn = o.Design && (o.Design->Kind == TDesign::TKind::Lhs ||
+                                  o.Design->Kind == TDesign::TKind::Sobol);
   for (int k = 0; k < 5; ++k) {
-    std::string& part = ListOf(o, k).Count() > 1 ? swept : fixed;
+    const bool inDesign = o.Design && o.Design->Sets(k);
+    if (inDesign && !drawn) continue;
+    std::string& part = inDesign ? over : !o.Design && ListOf(o, k).Count() > 1 ? swept : fixed;
     if (!part.empty()) part += ", ";
     part +=
         std::string(kSettings[k].Name) + " " + Given(o, kSettings[k].Option, kSettings[k].Default);
   }
+  if (o.Design) swept = o.Design->Describe() + (over.empty() ? "" : " over " + over);
   std::string caption = swept.empty() ? fixed : swept + "; " + fixed;
   caption += "; " + std::to_string(o.Periods) + (o.Periods == 1 ? " period, " : " periods, ") +
              std::to_string(o.Repeats) + (o.Repeats == 1 ? " repeat" : " repeats");

@@ -27,6 +27,13 @@ std::string Caption(const TBatchOptions& options);
 std::string TableMetadata(const TBatchOptions& options, const TProvenance& provenance,
                           const std::string& url, std::uint64_t rows);
 
+// A CSV column's datatype ("integer", "decimal" or "string") and meaning, as the metadata
+// gives them; an aggregate's "<base>_<statistic>" is a decimal with its base's meaning.
+struct TColumnDescription {
+  std::string Type, Meaning;
+};
+TColumnDescription DescribeColumn(const std::string& name, bool aggregate);
+
 // The same provenance without the table, for a chart.
 std::string ChartMetadata(const TBatchOptions& options, const TProvenance& provenance);
 

@@ -88,5 +88,18 @@ batch_dynamic=$(readelf -d "$scratch/usr/bin/deterrence-batch")
 grep -q 'BIND_NOW' <<<"$batch_dynamic" || fail "deterrence-batch is not linked with -z now"
 if grep -qi 'libQt' <<<"$batch_dynamic"; then fail "deterrence-batch links Qt"; fi
 
+echo "== the Python module from the package"
+# Where Debian's python3 looks for it (/usr/lib/python3/dist-packages), run from there.
+module=$(echo "$scratch"/usr/lib/python3/dist-packages/deterrence.cpython-*.so)
+[ -f "$module" ] || fail "no Python module in /usr/lib/python3/dist-packages"
+dpkg-deb --field "$deb" Recommends | grep -qw python3-numpy || fail "python3-numpy is not recommended"
+PYTHONPATH=$scratch/usr/lib/python3/dist-packages /usr/bin/python3 -c '
+import deterrence
+m = deterrence.Model()
+m.reset(5, 95)
+m.run(5, 10, 5)
+assert m.probabilities.shape == (10, 10)
+' || fail "import deterrence from the package"
+
 echo "== the unpacked program under Xvfb"
 python3 tests/package/run_unpacked.py "$scratch"
