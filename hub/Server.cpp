@@ -304,7 +304,7 @@ class TWsSession : public TLink, public std::enable_shared_from_this<TWsSession<
   }
 
   void Send(const std::string& text) override {
-    if (!open_ || closing_) return;
+    if (!open_ || closing_ || gone_) return;
     queued_ += text.size();
     // A page that does not read what it is sent is not kept up with for ever.
     if (queued_ > 8u << 20) {

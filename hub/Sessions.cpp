@@ -201,10 +201,12 @@ void TSessions::Join(TLink& link, const TMessage& m) {
     return;
   }
   for (const TSeat& s : c->Seats) {
-    if (!s.Row.Removed && s.Row.Nick == m.Nick) {
-      link.Send(ErrorText("nick-taken", "someone in this class has this nickname"));
-      return;
-    }
+    if (s.Row.Nick != m.Nick) continue;
+    // A removed student does not come back under the same name.
+    link.Send(s.Row.Removed
+                  ? ErrorText("removed", "the teacher has removed this nickname from the class")
+                  : ErrorText("nick-taken", "someone in this class has this nickname"));
+    return;
   }
   const std::string token = RandomHex(16);
   TSeat seat;

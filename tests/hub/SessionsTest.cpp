@@ -304,6 +304,8 @@ TEST_F(HubSessions, PauseLockRemoveAndEndTakeEffect) {
   FakeLink& back = Link();
   Say(back, {{"t", "hello"}, {"token", tokens["Bo"]}, {"launch", "L1"}});
   EXPECT_EQ(back.Last("error")["code"], "bad-token");
+  EXPECT_EQ(Join(back, code, "Bo"), "");
+  EXPECT_EQ(back.Last("error")["code"], "removed");
   EXPECT_TRUE(t.Last("seat")["removed"]);
 
   Say(t, {{"t", "end"}});

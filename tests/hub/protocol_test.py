@@ -243,6 +243,8 @@ class Rights(HubCase):
         again = await websockets.connect(hub.ws_url, origin=hub.origin)
         await send(again, {"t": "hello", "token": bo_token, "launch": "launch-2"})
         self.assertEqual((await reply(again))["code"], "bad-token")
+        await send(again, {"t": "join", "code": code, "nick": "Bo"})
+        self.assertEqual((await reply(again))["code"], "removed")
         # Locked: no one joins.
         await send(t, {"t": "lock", "locked": True})
         await reply(t, "class")
