@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "batch/cli/Options.h"
 
@@ -50,6 +51,10 @@ const TBase kColumns[] = {
      "total Sobol index: the share of the variance due to the setting with all its interactions"},
     {"total_ci_low", kDec, "lower end of total's bootstrap 95 % interval"},
     {"total_ci_high", kDec, "upper end of total's bootstrap 95 % interval"},
+    // deterrence-hub's class CSV: the student before each of their page's rows.
+    {"seat", kInt, "the student's seat in the class, from 1"},
+    {"student", kText,
+     "the student's nickname (with a leading ' where a spreadsheet would read a formula)"},
 };
 
 // A statistic across a configuration's runs of a run's column.
@@ -154,6 +159,13 @@ std::vector<TColumn> SensitivityColumns() {
   std::vector<TColumn> out;
   Add(out, {"setting", "first_order", "first_order_ci_low", "first_order_ci_high", "total",
             "total_ci_low", "total_ci_high"});
+  return out;
+}
+
+std::vector<TColumn> ClassColumns() {
+  std::vector<TColumn> out;
+  Add(out, {"seat", "student"});
+  for (TColumn& c : RunColumns()) out.push_back(std::move(c));
   return out;
 }
 

@@ -34,6 +34,10 @@ std::vector<TColumn> SummaryAggregateColumns(bool deterred);
 // A row per setting of a Saltelli design (--sensitivity): its Sobol indices.
 std::vector<TColumn> SensitivityColumns();
 
+// deterrence-hub's class CSV: the student's seat and nickname, then the page's row of a
+// period (RunColumns).
+std::vector<TColumn> ClassColumns();
+
 // The columns the options write.
 std::vector<TColumn> CsvColumns(const TBatchOptions& options);
 // Their header line.

@@ -243,14 +243,21 @@ std::string TableMetadata(const TBatchOptions& o, const TProvenance& p, const st
       "  \"dialect\": {\"header\": true, \"headerRowCount\": 1, \"delimiter\": \",\", "
       "\"lineTerminators\": [\"\\n\"]},\n";
   out += "  \"tableSchema\": {\n    \"columns\": [\n";
-  const std::vector<TColumn> columns = CsvColumns(o);
+  out += TableColumnsJson(CsvColumns(o));
+  out += "\n    ]\n  }\n}\n";
+  return out;
+}
+
+std::string TableColumnsJson(const std::vector<TColumn>& columns) {
+  std::string out;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (i > 0) out += ",\n";
     out += ColumnJson(columns[i]);
   }
-  out += "\n    ]\n  }\n}\n";
   return out;
 }
+
+std::string JsonText(std::string_view text) { return Json(text); }
 
 std::string ChartMetadata(const TBatchOptions& o, const TProvenance& p) {
   std::string out =

@@ -4,8 +4,11 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "batch/cli/Options.h"
+#include "batch/output/Columns.h"
 
 // What the command line alone does not say.
 struct TProvenance {
@@ -27,12 +30,11 @@ std::string Caption(const TBatchOptions& options);
 std::string TableMetadata(const TBatchOptions& options, const TProvenance& provenance,
                           const std::string& url, std::uint64_t rows);
 
-// A CSV column's datatype ("integer", "decimal" or "string") and meaning, as the metadata
-// gives them; an aggregate's "<base>_<statistic>" is a decimal with its base's meaning.
-struct TColumnDescription {
-  std::string Type, Meaning;
-};
-TColumnDescription DescribeColumn(const std::string& name, bool aggregate);
+// The columns as the metadata's tableSchema lists them, each with its type and meaning,
+// separated by ",\n".
+std::string TableColumnsJson(const std::vector<TColumn>& columns);
+// text as a JSON string (invalid UTF-8 replaced by U+FFFD).
+std::string JsonText(std::string_view text);
 
 // The same provenance without the table, for a chart.
 std::string ChartMetadata(const TBatchOptions& options, const TProvenance& provenance);

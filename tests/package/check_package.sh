@@ -101,5 +101,13 @@ m.run(5, 10, 5)
 assert m.probabilities.shape == (10, 10)
 ' || fail "import deterrence from the package"
 
+echo "== deterrence-hub from the package"
+[ -f "$scratch/usr/share/man/man1/deterrence-hub.1.gz" ] || fail "no manual page of deterrence-hub"
+"$scratch/usr/bin/deterrence-hub" --version | grep -q '^deterrence-hub ' ||
+  fail "deterrence-hub --version"
+hub_dynamic=$(readelf -d "$scratch/usr/bin/deterrence-hub")
+grep -q 'BIND_NOW' <<<"$hub_dynamic" || fail "deterrence-hub is not linked with -z now"
+if grep -qi 'libQt' <<<"$hub_dynamic"; then fail "deterrence-hub links Qt"; fi
+
 echo "== the unpacked program under Xvfb"
 python3 tests/package/run_unpacked.py "$scratch"
