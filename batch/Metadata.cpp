@@ -191,6 +191,10 @@ const TColumnText kColumns[] = {
     {"deterred_at", "integer",
      "the first period with at most --deterred-at violators; empty if none"},
     {"deterred", "integer", "runs deterred (with a deterred_at)"},
+    // deterrence-hub's class CSV: the student before each of their page's rows.
+    {"seat", "integer", "the student's seat in the class, from 1"},
+    {"student", "string",
+     "the student's nickname (with a leading ' where a spreadsheet would read a formula)"},
 };
 
 const TColumnText* FindColumn(std::string_view name) {
@@ -286,19 +290,26 @@ std::string TableMetadata(const TBatchOptions& o, const TProvenance& p, const st
       "  \"dialect\": {\"header\": true, \"headerRowCount\": 1, \"delimiter\": \",\", "
       "\"lineTerminators\": [\"\\n\"]},\n";
   out += "  \"tableSchema\": {\n    \"columns\": [\n";
-  std::string header = CsvHeader(o);
+  out += TableColumnsJson(CsvHeader(o), o.Aggregate);
+  out += "\n    ]\n  }\n}\n";
+  return out;
+}
+
+std::string TableColumnsJson(std::string header, bool aggregate) {
   if (!header.empty() && header.back() == '\n') header.pop_back();
+  std::string out;
   std::size_t begin = 0;
   while (true) {
     const std::size_t comma = std::min(header.find(',', begin), header.size());
-    out += ColumnJson(header.substr(begin, comma - begin), o.Aggregate);
+    out += ColumnJson(header.substr(begin, comma - begin), aggregate);
     if (comma == header.size()) break;
     out += ",\n";
     begin = comma + 1;
   }
-  out += "\n    ]\n  }\n}\n";
   return out;
 }
+
+std::string JsonText(std::string_view text) { return Json(text); }
 
 std::string ChartMetadata(const TBatchOptions& o, const TProvenance& p) {
   std::string out =

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "Options.h"
 
@@ -26,6 +27,12 @@ std::string Caption(const TBatchOptions& options);
 // number of rows under the header.
 std::string TableMetadata(const TBatchOptions& options, const TProvenance& provenance,
                           const std::string& url, std::uint64_t rows);
+
+// The columns of a CSV header ("a,b,c", with or without its line end) as the metadata's
+// tableSchema lists them, each with its type and meaning, separated by ",\n".
+std::string TableColumnsJson(std::string header, bool aggregate);
+// text as a JSON string (invalid UTF-8 replaced by U+FFFD).
+std::string JsonText(std::string_view text);
 
 // The same provenance without the table, for a chart.
 std::string ChartMetadata(const TBatchOptions& options, const TProvenance& provenance);

@@ -8,7 +8,7 @@ import re
 import sys
 from pathlib import Path
 
-FOLDERS = ["model", "vcl", "ui", "app", "batch", "bench", "tests", "fuzz"]
+FOLDERS = ["model", "vcl", "ui", "app", "batch", "hub", "bench", "tests", "fuzz"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
