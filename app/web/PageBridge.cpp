@@ -49,15 +49,16 @@ EM_JS(int, PageAddressSetting, (const char* name, char* buffer, int size), {
   stringToUTF8(value, buffer, size);
   return lengthBytesUTF8(value);
 });
-// A class's join link (/join/CODE, or ?join=CODE): the code, upper-cased, kept as
-// Module.joinCode for the class's script; 1 where the page was opened by one, else 0.
+// A class's join link (/join/CODE, or ?join=CODE), or the hub's page for joining with a code
+// to type (/join): the code, upper-cased ("" where it is to be typed), kept as Module.joinCode
+// for the class's script; 1 where the page was opened by one, else 0.
 EM_JS(int, PageJoinLink, (), {
   var parts = location.pathname.split("/").filter(function (part) { return part; });
-  var code = parts.length >= 2 && parts[parts.length - 2] === "join" ? parts[parts.length - 1] :
-    new URLSearchParams(location.search).get("join");
+  var code = parts[parts.length - 2] === "join" ? parts[parts.length - 1] :
+    parts[parts.length - 1] === "join" ? "" : new URLSearchParams(location.search).get("join");
   try { code = code && decodeURIComponent(code); } catch (malformed) {}
-  Module["joinCode"] = code ? code.trim().toUpperCase() : null;
-  return Module["joinCode"] ? 1 : 0;
+  Module["joinCode"] = code === null ? null : code.trim().toUpperCase();
+  return code === null ? 0 : 1;
 });
 EM_JS(void, PageHeld, (const char* kind), {
   if (Module["hub"]) Module["hub"].held(UTF8ToString(kind));

@@ -305,7 +305,7 @@
     addEventListener("page-link", function () { if (last) byId("link").href = link(last); });
     // Opened by a class's join link (the program has kept its code): the class's part of the
     // page, which the plain page never loads.
-    if (Module.joinCode) {
+    if (typeof Module.joinCode === "string") {
       var client = document.createElement("script");
       client.src = new URL("hub-client.js", here).href;
       document.head.append(client);

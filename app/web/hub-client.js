@@ -5,15 +5,16 @@
 // typed, and Reset and Run held while the class is paused. The messages are hub/PROTOCOL.md's.
 "use strict";
 (function () {
+  // The class's code: from the join link, or typed by the student (the hub's /join).
   var code = Module.joinCode;
-  if (!code) return;
-  var storageKey = "deterrence-hub:" + code;
+  if (typeof code !== "string") return;
+  var storageKey = function () { return "deterrence-hub:" + code; };
   // One id per page load: the hub replays this launch's clicks from the window's start state.
   var launch = Array.from(crypto.getRandomValues(new Uint8Array(16)), function (b) {
     return b.toString(16).padStart(2, "0");
   }).join("");
 
-  var seat = readSeat();     // { token, seat, nick } once joined; { closed: why } when over
+  var seat = code ? readSeat() : null;  // { token, seat, nick } once joined; { closed } when over
   var joined = false;        // welcomed by the hub on this connection
   var welcomed = false;      // welcomed once since the page's launch: the window may play
   var paused = false;
@@ -22,11 +23,11 @@
   var played = 0;            // clicks played since the page's launch (the last seq)
   var acked = 0;             // the last seq the hub has stored
   var assigned = null;       // the last settings put into the window, as JSON
-  var socket = null, retry = null, attempts = 0, joining = null;
+  var socket = null, retry = null, attempts = 0, joining = null, resend = null;
 
   function readSeat() {
     try {
-      return JSON.parse(localStorage.getItem(storageKey)) || null;
+      return JSON.parse(localStorage.getItem(storageKey())) || null;
     } catch (broken) {
       return null;
     }
@@ -34,8 +35,8 @@
   function keepSeat(value) {
     seat = value;
     try {
-      if (value) localStorage.setItem(storageKey, JSON.stringify(value));
-      else localStorage.removeItem(storageKey);
+      if (value) localStorage.setItem(storageKey(), JSON.stringify(value));
+      else localStorage.removeItem(storageKey());
     } catch (full) {
       // Kept for this page's life only: a reload then asks to join again.
     }
@@ -52,24 +53,29 @@
     (children || []).forEach(function (c) { e.append(c); });
     return e;
   };
+  var codeBox = make("input", { id: "class-code", type: "text", maxLength: 10, autocomplete: "off",
+    spellcheck: false, autocapitalize: "characters" });
   var nickname = make("input", { id: "nickname", type: "text", maxLength: 20, autocomplete: "off",
     spellcheck: false, required: true });
   var suggest = make("button", { type: "button", id: "suggest-nickname", text: "Suggest a nickname" });
   var joinButton = make("button", { type: "submit", id: "join-class", text: "Join class" });
-  var form = make("form", { id: "join-form", noValidate: true }, [
+  var form = make("form", { id: "join-form", noValidate: true }, (code ? [] : [
+    make("label", { htmlFor: "class-code", text: "Class code" }), codeBox]).concat([
     make("label", { htmlFor: "nickname", text: "Nickname" }), nickname,
-    make("p", { className: "actions" }, [suggest, joinButton])]);
+    make("p", { className: "actions" }, [suggest, joinButton])]));
   var joinedLine = make("p", { id: "class-joined", hidden: true });
   var status = make("p", { id: "class-status", role: "status" });
   var sent = make("p", { id: "class-sent", hidden: true });
+  var title = make("h2", { id: "class-title", text: code ? "Class " + code : "Join a class" });
   var section = make("section", { id: "class", "aria-labelledby": "class-title" }, [
-    make("h2", { id: "class-title", text: "Class " + code }), form, joinedLine, status, sent]);
+    title, form, joinedLine, status, sent]);
 
   var say = function (text) { status.textContent = text; };
   function showSent() {
     sent.hidden = !played;
-    sent.textContent = acked >= played ? "Sent to the class: all " + played + " clicks" :
-      "Sent to the class: " + acked + " of " + played + " clicks (" + (played - acked) + " waiting)";
+    var clicks = played === 1 ? " click" : " clicks";
+    sent.textContent = acked >= played ? "Sent to the class: all " + played + clicks :
+      "Sent to the class: " + acked + " of " + played + clicks + " (" + (played - acked) + " waiting)";
   }
   function showJoined() {
     form.hidden = true;
@@ -163,9 +169,9 @@
   addEventListener("online", function () { if (!socket) connect(); });
 
   var joinErrors = {
-    "no-class": "There is no class " + code + ": check the code with your teacher.",
-    "locked": "Class " + code + " is locked: ask your teacher to let you in.",
-    "ended": "Class " + code + " has ended.",
+    "no-class": function () { return "There is no class " + code + ": check the code with your teacher."; },
+    "locked": function () { return "Class " + code + " is locked: ask your teacher to let you in."; },
+    "ended": function () { return "Class " + code + " has ended."; },
     "bad-nick": "Choose another nickname, of 1 to 20 characters.",
     "nick-taken": "Someone in the class has this nickname already: choose another.",
     "store": "The class cannot take anyone just now: tell your teacher, then join again.",
@@ -176,7 +182,13 @@
     switch (m.t) {
       case "joined":
         joining = null;
+        if (m.code && m.code !== code) code = m.code;
         keepSeat({ token: m.token, seat: m.seat, nick: m.nick });
+        // The address the seat is kept for: a reload comes back to it.
+        if (location.pathname.split("/").filter(Boolean).pop() === "join") {
+          history.replaceState(null, "", location.pathname.replace(/\/?$/, "/") + encodeURIComponent(code));
+        }
+        title.textContent = "Class " + code;
         send({ t: "hello", token: m.token, launch: launch });
         return;
       case "welcome":
@@ -188,9 +200,9 @@
         paused = !!m.paused;
         acked = Math.max(acked, m.acked || 0);
         queue = queue.filter(function (act) { return act.seq > acked; });
+        say(paused ? pausedText : "");
         applySettings(m.settings);
         hold();
-        say(paused ? pausedText : "");
         showSent();
         sendQueue();
         return;
@@ -231,13 +243,19 @@
       case "ended":
         return over("Class " + code + " has ended. The window is yours alone now.");
       case "error":
+        if (m.code === "slow-down" && joined) {
+          // Too many at once (a long queue after a reconnect): what was not read goes again.
+          clearTimeout(resend);
+          resend = setTimeout(sendQueue, 3000);
+          return;
+        }
         if (m.code === "bad-token") {
           return over("Your seat in class " + code + " is closed. The window is yours alone now.");
         }
         if (joinErrors[m.code]) {
           joining = null;
           joinButton.disabled = false;
-          say(joinErrors[m.code]);
+          say(typeof joinErrors[m.code] === "function" ? joinErrors[m.code]() : joinErrors[m.code]);
           if (m.code === "bad-nick" || m.code === "nick-taken") nickname.focus();
         }
         return;
@@ -282,6 +300,26 @@
   form.addEventListener("submit", function (event) {
     event.preventDefault();
     var nick = nickname.value.trim();
+    if (!Module.joinCode) {
+      code = codeBox.value.replace(/\s+/g, "").toUpperCase();
+      if (!code) {
+        say("Type the class's code, as your teacher shows it.");
+        return codeBox.focus();
+      }
+      // A seat this browser already has in that class: back to it.
+      var kept = readSeat();
+      if (kept && kept.token) {
+        seat = kept;
+        form.hidden = true;
+        say("Connecting to class " + code + "…");
+        if (socket && socket.readyState === WebSocket.OPEN) {
+          send({ t: "hello", token: seat.token, launch: launch });
+        } else {
+          connect();
+        }
+        return;
+      }
+    }
     if (!nick) {
       say("Type a nickname, or ask for a suggestion.");
       return nickname.focus();
@@ -311,6 +349,6 @@
     connect();
   } else {
     say("Type a nickname and join: Reset and Run start once you have joined.");
-    nickname.focus({ preventScroll: false });
+    (code ? nickname : codeBox).focus({ preventScroll: false });
   }
 })();

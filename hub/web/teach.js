@@ -184,6 +184,7 @@
     byId("class-state").textContent = c.ended ? "This class has ended: its data stays, to " +
       "download." : (c.locked ? "Joining is locked" : "Joining is open") + "; " +
       (c.paused ? "the class is paused." : "the class is playing.");
+    if (c.store === false) tell(storeText);
     byId("lock").textContent = c.locked ? "Unlock joining" : "Lock joining";
     byId("pause").textContent = c.paused ? "Resume class" : "Pause class";
     ["lock", "pause", "end", "assign-settings"].forEach(function (id) { byId(id).disabled = !!c.ended; });
