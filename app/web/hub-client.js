@@ -348,7 +348,8 @@
     say("Connecting to class " + code + "…");
     connect();
   } else {
-    say("Type a nickname and join: Reset and Run start once you have joined.");
+    say((code ? "Type a nickname" : "Type the class's code and a nickname") +
+      " and join: Reset and Run start once you have joined.");
     (code ? nickname : codeBox).focus({ preventScroll: false });
   }
 })();

@@ -132,6 +132,7 @@
         body.append(tr);
       });
     byId("class-list").hidden = !list.length;
+    countSeats();
   }
   function keepOpen(code) {
     openCode = code;
@@ -200,7 +201,14 @@
     });
     seats.forEach(updateRow);
     byId("no-students").hidden = seats.size > 0;
+    countSeats();
     drawSoon();
+  }
+  // The open class's line in the list of classes keeps its number of students.
+  function countSeats() {
+    Array.from(byId("class-rows").rows).forEach(function (tr) {
+      if (state && tr.cells[0].textContent === state.code) tr.cells[2].textContent = String(seats.size);
+    });
   }
   function showSeat(s) {
     if (!state) return;
@@ -208,6 +216,7 @@
     seats.set(s.seat, s);
     updateRow(s);
     byId("no-students").hidden = true;
+    countSeats();
     drawSoon();
   }
 
@@ -314,6 +323,7 @@
     shown.forEach(function (s) { longest = Math.max(longest, (s.series || []).length); });
     var svg = svgElement("svg", { viewBox: "0 0 720 360", class: "chart" });
     var at = axes(svg, 1, Math.max(longest, 2), "Period", "Violated (of 100)");
+    var names = [];  // each line's name at its last point, moved apart where they would overlap
     shown.forEach(function (s) {
       var series = s.series || [];
       if (!series.length) return;
@@ -322,8 +332,15 @@
       g.append(svgElement("path", { d: d, fill: "none", stroke: colour(s), "stroke-width": 3, "stroke-linejoin": "round" }));
       var lastX = at.x(series.length), lastY = at.y(series[series.length - 1]);
       g.append(svgElement("circle", { cx: lastX, cy: lastY, r: 4, fill: colour(s) }));
-      g.append(svgElement("text", { x: lastX + 8, y: lastY, dy: "0.35em", class: "name", fill: colour(s) }, label(s)));
+      var tag = svgElement("text", { x: lastX + 8, dy: "0.35em", class: "name", fill: colour(s) }, label(s));
+      names.push({ element: tag, y: lastY });
+      g.append(tag);
       svg.append(g);
+    });
+    names.sort(function (a, b) { return a.y - b.y; });
+    names.forEach(function (n, i) {
+      if (i && n.y < names[i - 1].y + 16) n.y = names[i - 1].y + 16;
+      n.element.setAttribute("y", n.y.toFixed(1));
     });
     periods.replaceChildren(svg);
     periods.setAttribute("aria-label", "Violated per period: " + (shown.length ? shown.map(function (s) {
@@ -335,7 +352,10 @@
     var points = shown.filter(function (s) { return s.settings && typeof s.violated === "number" && s.periods; });
     var values = points.map(function (s) { return Number(s.settings[name]); });
     var from = values.length ? Math.min.apply(null, values) : 0, to = values.length ? Math.max.apply(null, values) : 10;
-    if (from === to) { from -= 1; to += 1; }
+    // A margin either side, so that the first and last seats' points stand clear of the axes.
+    var margin = Math.max(1, Math.round((to - from) * 0.06));
+    from -= margin;
+    to += margin;
     var svg2 = svgElement("svg", { viewBox: "0 0 720 360", class: "chart" });
     var at2 = axes(svg2, from, to, settingNames[name], "Violated in the last period");
     points.forEach(function (s) {
