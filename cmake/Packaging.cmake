@@ -31,7 +31,9 @@ for later periods, while a violation that goes unsanctioned raises it. The
 board shows each probationer's probability as a shade of red and marks who got
 away and who was caught. The package also holds deterrence-batch, which plays
 the model without a window over sweeps of settings and repeats, reproducibly
-from a seed, and writes CSV and SVG charts.")
+from a seed, and writes CSV and SVG charts, and deterrence-hub, which serves
+the classroom page to a class and gathers every student's periods on the
+teacher's screen.")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${DETERRENCE_HOMEPAGE})
 
 if(WIN32)
@@ -80,7 +82,8 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   configure_file(${debian_source}/changelog.in ${debian_output}/changelog @ONLY)
   configure_file(${debian_source}/Deterrence.1.in ${debian_output}/Deterrence.1 @ONLY)
   configure_file(${debian_source}/deterrence-batch.1.in ${debian_output}/deterrence-batch.1 @ONLY)
-  foreach(file changelog Deterrence.1 deterrence-batch.1)
+  configure_file(${debian_source}/deterrence-hub.1.in ${debian_output}/deterrence-hub.1 @ONLY)
+  foreach(file changelog Deterrence.1 deterrence-batch.1 deterrence-hub.1)
     add_custom_command(
       OUTPUT ${debian_output}/${file}.gz
       COMMAND gzip -9 -n -c ${debian_output}/${file} > ${debian_output}/${file}.gz
@@ -89,11 +92,11 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   endforeach()
   add_custom_target(debian_docs ALL
     DEPENDS ${debian_output}/changelog.gz ${debian_output}/Deterrence.1.gz
-            ${debian_output}/deterrence-batch.1.gz)
+            ${debian_output}/deterrence-batch.1.gz ${debian_output}/deterrence-hub.1.gz)
   install(FILES ${debian_source}/copyright ${debian_output}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME})
   install(FILES ${debian_output}/Deterrence.1.gz ${debian_output}/deterrence-batch.1.gz
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+                ${debian_output}/deterrence-hub.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
 include(CPack)
