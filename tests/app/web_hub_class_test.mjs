@@ -39,9 +39,11 @@ after(async () => {
 
 const click = async (page, name) => (await page.$(`::-p-aria(${name})`)).click();
 const text = (page, selector) => page.$eval(selector, (e) => e.textContent);
-const windowSettings = (page) => page.evaluate(() => ["TrackBarMinProb", "TrackBarMaxProb",
-  "EditNumberOfOfficers", "EditCaughtProbChange", "EditNotCaughtProbChange"]
-  .map((id) => document.getElementById(id).value));
+// Resolves once the window's track bars and fields show these values.
+const windowShows = (page, values) => page.waitForFunction((values) => JSON.stringify(
+  ["TrackBarMinProb", "TrackBarMaxProb", "EditNumberOfOfficers", "EditCaughtProbChange",
+    "EditNotCaughtProbChange"].map((id) => document.getElementById(id).value)) ===
+  JSON.stringify(values), {}, values);
 const period = (page) => text(page, "#number-period");
 const description = (page) => page.$eval("#PaintBox1", (c) => c.getAttribute("aria-description"));
 
@@ -131,10 +133,8 @@ describe("a class of three with the teacher's page", () => {
 
     // The same five values to all: in every window's track bars and fields, as if typed.
     await assign(teacher, { min: 5, max: 95, officers: 5, caught_change: 10, not_caught_change: 5 });
-    for (const page of bySeat) {
-      await page.waitForFunction(() => document.getElementById("EditCaughtProbChange").value === "10");
-      assert.deepEqual(await windowSettings(page), ["5", "95", "5", "10", "5"]);
-    }
+    // (The window starts with "05" in the last field: the assigned 5 is written "5".)
+    for (const page of bySeat) await windowShows(page, ["5", "95", "5", "10", "5"]);
     // Every page starts from the window's start state: equal settings, equal pictures (the
     // plain page's board after the same Reset and Run).
     for (const page of bySeat) {
@@ -148,9 +148,7 @@ describe("a class of three with the teacher's page", () => {
       { name: "officers", from: 2, to: 10 });
     const spread = ["2", "6", "10"];
     for (const [k, page] of bySeat.entries()) {
-      await page.waitForFunction((v) => document.getElementById("EditNumberOfOfficers").value === v,
-        {}, spread[k]);
-      assert.deepEqual(await windowSettings(page), ["20", "80", spread[k], "7", "4"]);
+      await windowShows(page, ["20", "80", spread[k], "7", "4"]);
     }
     // Each plays a new history with them; each student's own CSV is kept for the export.
     const ownCsv = [[], [], []];
@@ -314,6 +312,9 @@ describe("a class of three with the teacher's page", () => {
     await waitForRow(teacher, 1, { 1: nick, 2: { match: "^connected" } });
     await student.click("#ButtonRun");
     await allSent(student, 3);
+    const second = await openStudent(chromium.browser, link, policy);
+    assert.equal(await join(second, "Second"), `Joined class ${code} as Second`);
+    await second.context.close();
 
     for (const page of [teacher, student]) assert.deepEqual(page.errors, []);
     assert.deepEqual(policy, []);
