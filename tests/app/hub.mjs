@@ -2,6 +2,7 @@
 // test's own, its printed lines read; the teacher's page and students' pages opened in chromium,
 // each student in a browser context of its own (its own storage, as on its own phone).
 import { spawn } from "node:child_process";
+import { existsSync } from "node:fs";
 import { createServer } from "node:net";
 import assert from "node:assert/strict";
 import { open } from "./browser.mjs";
@@ -23,6 +24,10 @@ export function freePort() {
 // students, lines, exited } (teacher: the URL after "Teacher page: "; students: what follows
 // "Students join at: "). Rejects with its output if it ends first.
 export function startHub(binary, args) {
+  if (!existsSync(binary)) {
+    return Promise.reject(new Error(`no deterrence-hub at ${binary}: build the dev preset's ` +
+      "first (cmake --build --preset dev --target deterrence-hub)"));
+  }
   const child = spawn(binary, args, { stdio: ["ignore", "pipe", "pipe"] });
   const lines = [];
   let errors = "";

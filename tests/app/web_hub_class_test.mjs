@@ -292,6 +292,7 @@ describe("a class of three with the teacher's page", () => {
         setTimeout(() => { socket.close(); done({ heard, closed: false }); }, 3000);
       });
       return {
+        token,
         exports,
         asSeat: await attempt([{ t: "hello", token, launch: "x" }, { t: "lock", locked: true },
           { t: "pause", paused: true }, { t: "remove", seat: 1 }, { t: "end" }]),
@@ -305,6 +306,17 @@ describe("a class of three with the teacher's page", () => {
     assert.equal(tried.asSeat.heard[0], "welcome");
     assert.ok(tried.asSeat.heard.slice(1).every((t) => t === "error"), tried.asSeat.heard.join());
     assert.deepEqual(tried.badKey, { heard: [], closed: true });
+    // The teacher's page with a seat's token for a key, or none, shows no class and no control
+    // that works.
+    for (const fragment of [`#key=${tried.token}`, ""]) {
+      const impostor = await student.context.newPage();
+      await impostor.goto(new URL(`/teach${fragment}`, hub.teacher).href);
+      await impostor.waitForFunction(() => /teacher's address/.test(
+        document.getElementById("connection").textContent));
+      assert.equal(await impostor.$eval("#class", (c) => c.hidden), true);
+      assert.equal(await impostor.$$eval("#class-rows tr", (rows) => rows.length), 0);
+      await impostor.close();
+    }
     // Nothing changed: joining open, the class playing, the seat there.
     await click(teacher, "Leave projector view");
     assert.ok(await teacher.$("::-p-aria(Lock joining)"));
