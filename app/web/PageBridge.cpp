@@ -49,13 +49,16 @@ EM_JS(int, PageAddressSetting, (const char* name, char* buffer, int size), {
   stringToUTF8(value, buffer, size);
   return lengthBytesUTF8(value);
 });
-// A class's join link (/join/CODE, or ?join=CODE), or the hub's page for joining with a code
-// to type (/join): the code, upper-cased ("" where it is to be typed), kept as Module.joinCode
-// for the class's script; 1 where the page was opened by one, else 0.
+// Served by deterrence-hub at a class's join link (/join/CODE), or at its page for joining
+// with a code to type (/join): the code, upper-cased ("" where it is to be typed), kept as
+// Module.joinCode for the class's script; 1 where the page was opened so, else 0. (The hub
+// serves the page there, at the top of its site, and its own files beside it under /join/.)
 EM_JS(int, PageJoinLink, (), {
-  var parts = location.pathname.split("/").filter(function (part) { return part; });
-  var code = parts[parts.length - 2] === "join" ? parts[parts.length - 1] :
-    parts[parts.length - 1] === "join" ? "" : new URLSearchParams(location.search).get("join");
+  var parts = location.pathname.split("/");
+  var code = null;
+  if (location.protocol.indexOf("http") === 0 && parts[1] === "join" && parts.length <= 3) {
+    code = parts.length === 2 ? "" : parts[2].indexOf(".") < 0 ? parts[2] : null;
+  }
   try { code = code && decodeURIComponent(code); } catch (malformed) {}
   Module["joinCode"] = code === null ? null : code.trim().toUpperCase();
   return code === null ? 0 : 1;
