@@ -422,8 +422,9 @@
   });
   byId("sweep-setting").addEventListener("change", drawSoon);
 
-  // The class's files, fetched with the key in a header (never in an address), then saved.
-  function download(suffix, name) {
+  // The class's files, fetched with the key in a header (never in an address), then saved
+  // under the hub's names for them (the metadata names its CSV file as CODE.csv).
+  function download(suffix) {
     if (!state) return;
     var code = state.code;
     fetch("/teach/export/" + encodeURIComponent(code) + suffix, {
@@ -434,7 +435,7 @@
     }).then(function (blob) {
       var a = document.createElement("a");
       a.href = URL.createObjectURL(blob);
-      a.download = "class-" + code + name;
+      a.download = code + suffix;
       document.body.append(a);
       a.click();
       a.remove();
@@ -444,9 +445,9 @@
       tell("The download failed: " + error.message);
     });
   }
-  byId("download-class-csv").addEventListener("click", function () { download(".csv", ".csv"); });
+  byId("download-class-csv").addEventListener("click", function () { download(".csv"); });
   byId("download-metadata").addEventListener("click", function () {
-    download("-metadata.json", "-metadata.json");
+    download("-metadata.json");
   });
 
   // ---- The projector view: the code, the QR code and the chart in large type; nicknames

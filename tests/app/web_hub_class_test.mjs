@@ -233,6 +233,12 @@ describe("a class of three with the teacher's page", () => {
       for (const row of files.flatMap(csvRows)) expected.push(`${k + 1},${nick},${row}`);
     }
     assert.deepEqual(csvRows(classCsv), expected);
+    // Its metadata, as deterrence-batch writes one: the CSV's name, its rows and columns.
+    await click(teacher, "Download metadata");
+    const metadata = JSON.parse(await lastDownload(teacher));
+    assert.equal(metadata.url, `${code}.csv`);
+    assert.equal(metadata["schema:rowCount"], expected.length);
+    assert.deepEqual(metadata.tableSchema.columns.map((c) => c.name), header.split(","));
 
     // End: the students are told; the teacher's controls are off, the data stays.
     await click(teacher, "End class");
