@@ -122,9 +122,30 @@
   function send(message) {
     if (socket && socket.readyState === WebSocket.OPEN) socket.send(JSON.stringify(message));
   }
-  function sendQueue() {
+  // The queue goes out in order, at most a window of clicks ahead of the last acknowledged
+  // (a long queue after a reconnect stays under the hub's rate of messages); each ack lets the
+  // next go. An act sent again is acknowledged again, never played twice.
+  var ahead = 30;
+  var sentUpTo = 0;  // the last seq sent on this connection
+  function pump() {
     if (!joined || blocked) return;
-    queue.forEach(function (act) { send(act); });
+    queue.forEach(function (act) {
+      if (act.seq > sentUpTo && act.seq <= acked + ahead) {
+        send(act);
+        sentUpTo = act.seq;
+      }
+    });
+  }
+  // Everything not acknowledged, again from the first.
+  function sendQueue() {
+    clearTimeout(resend);
+    blocked = false;
+    sentUpTo = acked;
+    pump();
+  }
+  function sendQueueLater(ms) {
+    clearTimeout(resend);
+    resend = setTimeout(sendQueue, ms);
   }
   function connect() {
     clearTimeout(retry);
@@ -194,7 +215,6 @@
       case "welcome":
         attempts = 0;
         joined = welcomed = true;
-        blocked = false;
         keepSeat({ token: seat.token, seat: m.seat, nick: m.nick });
         showJoined();
         paused = !!m.paused;
@@ -210,12 +230,20 @@
         acked = Math.max(acked, m.seq);
         queue = queue.filter(function (act) { return act.seq > acked; });
         showSent();
+        pump();
         return;
       case "refused":
+        // What follows waits: after a resume, once the store can write again, or (a click
+        // out of order) in a moment.
+        if (m.seq <= acked) return;
         blocked = true;
-        say(m.why === "paused" ? "The class was paused before your click arrived: it is sent " +
-          "when the class resumes." : m.why === "store" ? storeText :
-          "Your click was not taken (" + m.why + "): it is sent again when you reconnect.");
+        if (m.why === "paused") {
+          say("The class was paused before your click arrived: it is sent when the class resumes.");
+        } else if (m.why === "store") {
+          say(storeText);
+        } else {
+          sendQueueLater(1000);
+        }
         return;
       case "assign":
         applySettings(m.settings);
@@ -224,14 +252,10 @@
         paused = !!m.paused;
         hold();
         say(paused ? pausedText : "The class goes on.");
-        if (!paused) {
-          blocked = false;
-          sendQueue();
-        }
+        if (!paused) sendQueue();
         return;
       case "store":
         if (m.ok) {
-          blocked = false;
           say("");
           sendQueue();
         } else {
@@ -244,9 +268,9 @@
         return over("Class " + code + " has ended. The window is yours alone now.");
       case "error":
         if (m.code === "slow-down" && joined) {
-          // Too many at once (a long queue after a reconnect): what was not read goes again.
-          clearTimeout(resend);
-          resend = setTimeout(sendQueue, 3000);
+          // Too many at once: what the hub did not read goes again.
+          blocked = true;
+          sendQueueLater(3000);
           return;
         }
         if (m.code === "bad-token") {
@@ -287,7 +311,7 @@
       Object.keys(action).forEach(function (k) { act[k] = action[k]; });
       queue.push(act);
       showSent();
-      if (joined && !blocked) send(act);
+      pump();
     },
     // A click the window did not play, and why.
     held: function () {

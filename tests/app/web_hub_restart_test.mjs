@@ -59,32 +59,37 @@ test("kill -9 mid-class, the same command again: nothing acknowledged is lost", 
   }
   for (let seat = 1; seat <= 3; ++seat) await waitForRow(teacher, seat, { 4: "2" });
 
-  // kill -9: the pages see the connection go; a period each played meanwhile waits, shown
-  // as not sent.
+  // kill -9: the pages see the connection go; the periods played meanwhile wait, shown as
+  // not sent (Ada plays more than the page sends at once, and more than the hub reads from a
+  // page in a burst).
   await stopHub(hub, "SIGKILL");
   assert.equal((await hub.exited).signal, "SIGKILL");
   await teacher.waitForFunction(() => /lost/.test(document.getElementById("connection").textContent));
-  for (const page of students) {
-    await play(page, "ButtonRun");
-    assert.equal(await waiting(page), "Sent to the class: 3 of 4 clicks (1 waiting)");
+  const whileDown = [70, 1, 1];
+  for (const [k, page] of students.entries()) {
+    for (let i = 0; i < whileDown[k]; ++i) await play(page, "ButtonRun");
+    assert.equal(await waiting(page),
+      `Sent to the class: 3 of ${3 + whileDown[k]} clicks (${whileDown[k]} waiting)`);
   }
 
   // The same command again: the same teacher URL; within 10 s every page is back by itself
   // and what waited is acknowledged.
   hub = await startHub(hubBinary, command);
   assert.equal(hub.teacher, firstUrl);
-  await Promise.all(students.map((page) => allSent(page, 4, { timeout: 10000 })));
+  await Promise.all(students.map((page, k) => allSent(page, 3 + whileDown[k], { timeout: 10000 })));
   await teacher.waitForFunction(() => /^Connected/.test(document.getElementById("connection").textContent),
     { timeout: 10000 });
   assert.equal(await teacher.$eval("#join-code", (c) => c.textContent), code);
   // Every period once: two before the kill, one that waited; then the class goes on.
-  for (let seat = 1; seat <= 3; ++seat) await waitForRow(teacher, seat, { 4: "3" });
-  for (const page of students) {
-    await play(page, "ButtonRun");
-    await allSent(page, 5);
+  for (const [k, periods] of whileDown.entries()) {
+    await waitForRow(teacher, k + 1, { 4: String(2 + periods) });
   }
-  for (let seat = 1; seat <= 3; ++seat) {
-    await waitForRow(teacher, seat, { 2: { match: "^connected" }, 4: "4" });
+  for (const [k, page] of students.entries()) {
+    await play(page, "ButtonRun");
+    await allSent(page, 4 + whileDown[k]);
+  }
+  for (const [k, periods] of whileDown.entries()) {
+    await waitForRow(teacher, k + 1, { 2: { match: "^connected" }, 4: String(3 + periods) });
   }
 
   // The class CSV, from the teacher's page opened again at the printed URL: each student's
@@ -105,7 +110,7 @@ test("kill -9 mid-class, the same command again: nothing acknowledged is lost", 
     }
   }
   assert.deepEqual(classRows, expected);
-  assert.equal(expected.length, 12);
+  assert.equal(expected.length, 3 * 3 + whileDown.reduce((a, b) => a + b));
   assert.deepEqual(policy, []);
   for (const page of [teacher, again, ...students]) assert.deepEqual(page.errors ?? [], []);
 });
