@@ -91,6 +91,7 @@ TSessions::TSeat* TSessions::FindSeat(const TClient& client) {
 void TSessions::Connected(TLink& link) { clients_[&link]; }
 
 void TSessions::Disconnected(TLink& link) {
+  Flush();  // the batch's acknowledgements go out while their links are there
   const auto it = clients_.find(&link);
   if (it == clients_.end()) return;
   Unbind(link, it->second);
@@ -127,6 +128,8 @@ void TSessions::Received(TLink& link, std::string_view text) {
     return;
   }
   const TMessage& m = std::get<TMessage>(decoded);
+  // Whatever is not an act sees (and changes) the store with every batch stored.
+  if (m.Kind != TKind::Act) Flush();
   if (m.Kind >= TKind::Teacher || client.Role == TRole::Teacher) {
     Teacher(link, client, m);
   } else {
@@ -259,6 +262,13 @@ void TSessions::Hello(TLink& link, TClient& client, const TMessage& m) {
 }
 
 void TSessions::Act(TLink& link, TClient& client, const TAct& act) {
+  // A launch's next act is played on its last one's outcome: that one is stored first.
+  for (const TPending& p : pending_) {
+    if (p.Seat == client.Seat && p.Code == client.Code && p.Launch == client.Launch) {
+      Flush();
+      break;
+    }
+  }
   TClass* c = FindClass(client.Code);
   TSeat* s = FindSeat(client);
   if (!c || !s) return;
@@ -281,13 +291,50 @@ void TSessions::Act(TLink& link, TClient& client, const TAct& act) {
   TActRow row{c->Row.Code, s->Row.Seat, client.Launch, act.Seq, act.Reset, act.A, act.B, act.C,
               config_.Now(), outcome.Stats.Violated, outcome.Stats.Caught,
               outcome.Stats.MinProb, outcome.Stats.MaxProb, outcome.Stats.ProbSum};
-  if (!Store([&] { store_.AddAct(row); })) {
+  try {
+    if (pending_.empty()) store_.Begin();
+    store_.AddAct(row);
+  } catch (const TStoreError&) {
+    // Nothing of the batch is kept: every act in it is refused, this one too.
+    Refuse(std::move(pending_));
+    pending_.clear();
     link.Send(Refused(act.Seq, "store"));
     return;
   }
-  s->Play.Apply(launch, act, outcome);
-  link.Send(Text({{"t", "ack"}, {"seq", act.Seq}}));
-  SeatChanged(*c, *s);
+  pending_.push_back({&link, c->Row.Code, s->Row.Seat, client.Launch, act, outcome});
+  if (!config_.RequestFlush) {
+    Flush();
+  } else if (!flushRequested_) {
+    flushRequested_ = true;
+    config_.RequestFlush();
+  }
+}
+
+void TSessions::Refuse(std::vector<TPending> batch) {
+  store_.Rollback();
+  for (const TPending& p : batch) p.Link->Send(Refused(p.Act.Seq, "store"));
+  StoreState(false);
+}
+
+void TSessions::Flush() {
+  flushRequested_ = false;
+  if (pending_.empty()) return;
+  std::vector<TPending> batch = std::move(pending_);
+  pending_.clear();
+  try {
+    store_.Commit();
+  } catch (const TStoreError&) {
+    Refuse(std::move(batch));
+    return;
+  }
+  StoreState(true);
+  for (TPending& p : batch) {
+    TClass& c = *FindClass(p.Code);
+    TSeat& s = c.Seats[static_cast<std::size_t>(p.Seat - 1)];
+    s.Play.Apply(s.Play.Launch(p.Launch), p.Act, p.Outcome);
+    p.Link->Send(Text({{"t", "ack"}, {"seq", p.Act.Seq}}));
+    SeatChanged(c, s);
+  }
 }
 
 void TSessions::Teacher(TLink& link, TClient& client, const TMessage& m) {

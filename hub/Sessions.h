@@ -33,6 +33,11 @@ struct TSessionsConfig {
   std::string PublicBase;  // "http://HOST:PORT": join links are PublicBase + "/join/" + code
   // Milliseconds since the Unix epoch; tests set their own.
   std::function<std::int64_t()> Now;
+  // Acts are stored in batches, one write to disk for all that arrive together, and each is
+  // acknowledged once its batch is stored. When set, this is called when a batch opens and
+  // must have Flush called soon (the network posts it behind the messages already read);
+  // when not set, each act is its own batch.
+  std::function<void()> RequestFlush;
   // Failed joins: an address may fail this many at once, then one per RefillMs.
   int FailedJoinBurst = 10;
   std::int64_t FailedJoinRefillMs = 3000;
@@ -53,6 +58,8 @@ class TSessions {
   std::optional<std::string> ClassCsv(std::string_view key, const std::string& code) const;
   std::optional<std::string> ClassMetadata(std::string_view key, const std::string& code) const;
   bool TeacherKeyIs(std::string_view key) const;
+  // Stores the open batch of acts, then acknowledges them (or refuses them all).
+  void Flush();
   bool StoreOk() const { return storeOk_; }
   void SetPublicBase(std::string base) { config_.PublicBase = std::move(base); }
   // The join link of a class code.
@@ -77,6 +84,14 @@ class TSessions {
     std::int64_t Seat = 0;
     std::string Launch;
   };
+  struct TPending {
+    TLink* Link;
+    std::string Code;
+    std::int64_t Seat;
+    std::string Launch;
+    TAct Act;
+    TActOutcome Outcome;
+  };
   struct TBucket {
     double Tokens = 0;
     std::int64_t At = 0;
@@ -90,6 +105,7 @@ class TSessions {
   void Assign(TClass& c, const TMessage& m);
   void Unbind(TLink& link, TClient& client);
 
+  void Refuse(std::vector<TPending> batch);
   // Runs a change of the store; on failure the teachers hear of it and false is returned.
   bool Store(const std::function<void()>& change);
   void StoreState(bool ok);
@@ -115,4 +131,6 @@ class TSessions {
   std::map<TLink*, TClient> clients_;
   std::map<std::string, TBucket> failedJoins_;
   bool storeOk_ = true;
+  std::vector<TPending> pending_;  // acts of the open batch, at most one per launch
+  bool flushRequested_ = false;
 };

@@ -126,6 +126,21 @@ void TStore::Atomically(const std::function<void()>& changes) {
   }
 }
 
+void TStore::Begin() {
+  Exec("BEGIN IMMEDIATE");
+  depth_ = 1;
+}
+
+void TStore::Commit() {
+  Exec("COMMIT");
+  depth_ = 0;
+}
+
+void TStore::Rollback() {
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  depth_ = 0;
+}
+
 void TStore::AddClass(const TClassRow& r) {
   TBinder b(addClass_);
   b(r.Code)(r.Created)(r.Locked)(r.Paused)(r.Ended)(r.Settings);

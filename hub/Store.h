@@ -69,6 +69,11 @@ class TStore {
   void AddAct(const TActRow& row);
   // Several changes as one transaction: all of them stored, or (on a throw) none.
   void Atomically(const std::function<void()>& changes);
+  // An open transaction, for changes gathered over a while and stored with one write to disk
+  // (Commit) or none (Rollback). Atomically inside it joins it.
+  void Begin();
+  void Commit();
+  void Rollback();
 
  private:
   sqlite3_stmt* Prepare(const char* sql);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl/context.hpp>
 
@@ -146,7 +147,13 @@ int main(int argc, char** argv) {
     if (const char* idle = std::getenv("DETERRENCE_HUB_IDLE_SECONDS")) {
       serverConfig.IdleSeconds = std::max(1, std::atoi(idle));
     }
+    TSessions* flushing = nullptr;
+    // A batch of acts is stored behind the messages already read: one write for all of them.
+    config.RequestFlush = [&io, &flushing] {
+      asio::post(io, [&flushing] { flushing->Flush(); });
+    };
     TSessions sessions(store, config);
+    flushing = &sessions;
     TServer server(io, sessions, serverConfig);
     // The join links' base is known once the port is (--listen ...:0 takes a free one).
     const std::string origin =

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -48,6 +49,7 @@ struct HubHarness {
   std::unique_ptr<TStore> store = std::make_unique<TStore>(path);
   std::unique_ptr<TSessions> sessions;
   std::vector<std::unique_ptr<FakeLink>> links;
+  std::function<void()> requestFlush;  // unset: each act is stored and acknowledged at once
 
   HubHarness() { Restart(); }
 
@@ -62,6 +64,7 @@ struct HubHarness {
     config.TeacherKey = Key;
     config.PublicBase = "http://hub.test:8734";
     config.Now = [this] { return now; };
+    config.RequestFlush = requestFlush;
     sessions = std::make_unique<TSessions>(*store, config);
   }
 
@@ -379,6 +382,49 @@ TEST_F(HubSessions, AStoreThatCannotBeWrittenAcknowledgesNothing) {
   EXPECT_EQ(s.Last("ack")["seq"], 2);
   EXPECT_EQ(t.Last("store")["ok"], true);
   EXPECT_NE(Csv(code), before);
+}
+
+TEST_F(HubSessions, ABatchOfActsIsAcknowledgedOnlyOnceStored) {
+  int requests = 0;
+  requestFlush = [&requests] { ++requests; };
+  Restart();
+  FakeLink& t = Teacher();
+  const std::string code = Start(t);
+  FakeLink& ann = Student(code, "Ann");
+  FakeLink& bo = Student(code, "Bo");
+  Say(ann, RunAct(1));
+  Say(bo, RunAct(1));
+  EXPECT_EQ(requests, 1);  // one batch, one flush asked for
+  EXPECT_EQ(ann.Last("ack"), nullptr);
+  EXPECT_EQ(bo.Last("ack"), nullptr);
+  sessions->Flush();
+  EXPECT_EQ(ann.Last("ack")["seq"], 1);
+  EXPECT_EQ(bo.Last("ack")["seq"], 1);
+  // A launch's second act waits for its first to be stored, and plays on its outcome.
+  Say(ann, RunAct(2));
+  Say(ann, RunAct(2));  // resent before its ack: stored once, acknowledged
+  EXPECT_EQ(ann.Last("ack")["seq"], 2);
+  Say(ann, RunAct(3));
+  sessions->Flush();
+  EXPECT_EQ(ann.Last("ack")["seq"], 3);
+  EXPECT_EQ(SeatRow(t, 1)["periods"], 3);
+  // A batch whose write fails is refused whole; nothing of it is played.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  Say(ann, RunAct(4));
+  Say(bo, RunAct(2));
+  sessions->Flush();
+  EXPECT_EQ(ann.sent.back(), (json{{"t", "refused"}, {"seq", 4}, {"why", "store"}}));
+  EXPECT_EQ(bo.Last("refused")["seq"], 2);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(SeatRow(t, 1)["periods"], 3);
+  EXPECT_EQ(SeatRow(t, 2)["periods"], 1);
+  // What was acknowledged is what a restarted hub has.
+  const std::string before = Csv(code);
+  Restart();
+  EXPECT_EQ(Csv(code), before);
 }
 
 TEST_F(HubSessions, ARestartedHubHasEveryAcknowledgedAct) {
