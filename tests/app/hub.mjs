@@ -5,7 +5,6 @@ import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
 import { createServer } from "node:net";
 import assert from "node:assert/strict";
-import { open } from "./browser.mjs";
 
 // A port of 127.0.0.1 that nothing listens on now (the kill -9 test starts the hub twice on
 // the same port, as a teacher runs the same command again).
@@ -90,10 +89,21 @@ export async function startClass(teacher) {
 }
 
 // A student's page at the address, in a context of its own, once its class section is there.
+// page.sent holds every WebSocket message the page has sent, parsed.
 export async function openStudent(browser, url, policy) {
   const context = await browser.createBrowserContext();
-  const page = await open(context, url);
+  const page = await context.newPage();
+  page.errors = [];
+  page.sent = [];
+  page.on("pageerror", (e) => page.errors.push(String(e)));
   watchPolicy(page, policy);
+  const cdp = await page.createCDPSession();
+  cdp.on("Network.webSocketFrameSent", ({ response }) => page.sent.push(JSON.parse(response.payloadData)));
+  await cdp.send("Network.enable");
+  await page.setViewport({ width: 800, height: 600 });
+  await page.goto(url);
+  await page.waitForFunction(() => document.querySelector(".vcl-form:not([hidden])"));
+  await page.evaluate(() => document.fonts.ready.then(() => new Promise(requestAnimationFrame)));
   await page.waitForSelector("#class");
   page.context = context;
   return page;

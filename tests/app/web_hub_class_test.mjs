@@ -262,13 +262,22 @@ describe("a class of three with the teacher's page", () => {
     assert.equal(await join(student, nick), `Joined class ${code} as ${nick}`);
     const row = await waitForRow(teacher, 1, { 1: nick });
     assert.equal(row[1], nick);
+    // What the page sends of a click: the values the window read, never a result.
+    await student.$eval("#EditNumberOfOfficers", (e) => e.select());
+    await student.keyboard.type("7");
     await student.click("#ButtonReset");
     await student.click("#ButtonRun");
     await allSent(student, 2);
+    assert.deepEqual(student.sent.filter((m) => m.t === "act"), [
+      { t: "act", seq: 1, kind: "reset", min: 5, max: 95 },
+      { t: "act", seq: 2, kind: "run", officers: 7, caught_change: 10, not_caught_change: 5 }]);
     // In the table, the Remove button's name, and the chart's labels (the projector view
     // with its nicknames shown): text, and no element made of it.
     assert.ok(await teacher.$(`::-p-aria(Remove ${nick})`));
+    // The projector view names the seats, not the students, until the switch is on.
     await click(teacher, "Projector view");
+    await teacher.waitForFunction(() => Array.from(document.querySelectorAll("#charts text.name"),
+      (t) => t.textContent).join() === "Seat 1,Seat 1");
     await click(teacher, "Show nicknames");
     await teacher.waitForFunction((nick) => Array.from(document.querySelectorAll("#charts text.name"))
       .some((t) => t.textContent === nick), {}, nick);
@@ -332,7 +341,10 @@ describe("a class of three with the teacher's page", () => {
     await allSent(student, 3);
     const second = await openStudent(chromium.browser, link, policy);
     assert.equal(await join(second, "Second"), `Joined class ${code} as Second`);
+    await waitForRow(teacher, 2, { 2: { match: "^connected since " } });
+    // Gone: the row says since when.
     await second.context.close();
+    await waitForRow(teacher, 2, { 1: "Second", 2: { match: "^away since \\d" } });
 
     for (const page of [teacher, student]) assert.deepEqual(page.errors, []);
     assert.deepEqual(policy, []);
