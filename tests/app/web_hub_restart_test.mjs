@@ -1,7 +1,8 @@
 // deterrence-hub killed with kill -9 in the middle of a class, with real browsers: the same
 // command again prints the same teacher URL and keeps the same class; every acknowledged period
-// is still there, none counted twice; the students' pages reconnect by themselves within 10 s,
-// send what they played while the hub was down, and go on.
+// is still there, none counted twice; the students' pages reconnect by themselves within 10 s
+// (a page hidden meanwhile, as on a locked phone, as soon as it is seen again), send what they
+// played while the hub was down, and go on.
 // Usage: node web_hub_restart_test.mjs <deterrence-hub> <page folder>
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
@@ -59,6 +60,15 @@ test("kill -9 mid-class, the same command again: nothing acknowledged is lost", 
   }
   for (let seat = 1; seat <= 3; ++seat) await waitForRow(teacher, seat, { 4: "2" });
 
+  // Cleo's phone will be locked through the restart: her page's timers of a second or more
+  // never fire (as in a page the phone has put to sleep), so only her page being seen again
+  // can bring her back.
+  const [, , cleo] = students;
+  await cleo.evaluate(() => {
+    const start = window.setTimeout;
+    window.setTimeout = (f, ms, ...rest) => (ms >= 700 ? 0 : start(f, ms, ...rest));
+  });
+
   // kill -9: the pages see the connection go; the periods played meanwhile wait, shown as
   // not sent (Ada plays more than the page sends at once, and more than the hub reads from a
   // page in a burst).
@@ -72,11 +82,20 @@ test("kill -9 mid-class, the same command again: nothing acknowledged is lost", 
       `Sent to the class: 3 of ${3 + whileDown[k]} clicks (${whileDown[k]} waiting)`);
   }
 
+  const lockScreen = await cleo.context.newPage();
+  await lockScreen.bringToFront();
+  await cleo.waitForFunction(() => document.visibilityState === "hidden");
+
   // The same command again: the same teacher URL; within 10 s every page is back by itself
-  // and what waited is acknowledged.
+  // and what waited is acknowledged. Cleo's, the moment it is seen again.
   hub = await startHub(hubBinary, command);
   assert.equal(hub.teacher, firstUrl);
-  await Promise.all(students.map((page, k) => allSent(page, 3 + whileDown[k], { timeout: 10000 })));
+  await Promise.all(students.slice(0, 2).map((page, k) =>
+    allSent(page, 3 + whileDown[k], { timeout: 10000 })));
+  assert.equal(await waiting(cleo), "Sent to the class: 3 of 4 clicks (1 waiting)");
+  await cleo.bringToFront();
+  await allSent(cleo, 3 + whileDown[2], { timeout: 10000 });
+  await lockScreen.close();
   await teacher.waitForFunction(() => /^Connected/.test(document.getElementById("connection").textContent),
     { timeout: 10000 });
   assert.equal(await teacher.$eval("#join-code", (c) => c.textContent), code);
