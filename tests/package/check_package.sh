@@ -88,5 +88,13 @@ batch_dynamic=$(readelf -d "$scratch/usr/bin/deterrence-batch")
 grep -q 'BIND_NOW' <<<"$batch_dynamic" || fail "deterrence-batch is not linked with -z now"
 if grep -qi 'libQt' <<<"$batch_dynamic"; then fail "deterrence-batch links Qt"; fi
 
+echo "== deterrence-hub from the package"
+[ -f "$scratch/usr/share/man/man1/deterrence-hub.1.gz" ] || fail "no manual page of deterrence-hub"
+"$scratch/usr/bin/deterrence-hub" --version | grep -q '^deterrence-hub ' ||
+  fail "deterrence-hub --version"
+hub_dynamic=$(readelf -d "$scratch/usr/bin/deterrence-hub")
+grep -q 'BIND_NOW' <<<"$hub_dynamic" || fail "deterrence-hub is not linked with -z now"
+if grep -qi 'libQt' <<<"$hub_dynamic"; then fail "deterrence-hub links Qt"; fi
+
 echo "== the unpacked program under Xvfb"
 python3 tests/package/run_unpacked.py "$scratch"
