@@ -15,7 +15,8 @@ deterrence_warnings(deterrence_page)
 # functions the page calls, which an archive would leave out).
 function(deterrence_classroom_page target folder)
   target_link_libraries(${target} PRIVATE deterrence_page)
-  foreach(file classroom.js classroom.css experiments.js experiments.html)
+  foreach(file classroom.js classroom.css experiments.js experiments.html hub-client.js
+               hub-client.css)
     configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${file} ${folder}/${file} COPYONLY)
   endforeach()
 endfunction()

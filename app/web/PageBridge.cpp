@@ -23,6 +23,7 @@ namespace {
 
 TPeriodHistory history;
 bool drawn = false;  // a Reset or a Run has painted the board
+bool held = false;   // Reset and Run do nothing (the class's script says when)
 
 // clang-format off
 EM_JS(void, PageFacts, (const char* json), {
@@ -47,6 +48,26 @@ EM_JS(int, PageAddressSetting, (const char* name, char* buffer, int size), {
   if (value === null) return -1;
   stringToUTF8(value, buffer, size);
   return lengthBytesUTF8(value);
+});
+// Served by deterrence-hub at a class's join link (/join/CODE), or at its page for joining
+// with a code to type (/join): the code, upper-cased ("" where it is to be typed), kept as
+// Module.joinCode for the class's script; 1 where the page was opened so, else 0. (The hub
+// serves the page there, at the top of its site, and its own files beside it under /join/.)
+EM_JS(int, PageJoinLink, (), {
+  var parts = location.pathname.split("/");
+  var code = null;
+  if (location.protocol.indexOf("http") === 0 && parts[1] === "join" && parts.length <= 3) {
+    code = parts.length === 2 ? "" : parts[2].indexOf(".") < 0 ? parts[2] : null;
+  }
+  try { code = code && decodeURIComponent(code); } catch (malformed) {}
+  Module["joinCode"] = code === null ? null : code.trim().toUpperCase();
+  return code === null ? 0 : 1;
+});
+EM_JS(void, PageHeld, (const char* kind), {
+  if (Module["hub"]) Module["hub"].held(UTF8ToString(kind));
+});
+EM_JS(void, PageActed, (const char* json), {
+  if (Module["hub"]) Module["hub"].acted(JSON.parse(UTF8ToString(json)));
 });
 // clang-format on
 
@@ -156,6 +177,18 @@ void Played() {
 
 void SettingMoved(TObject*) { PageFacts(Facts().c_str()); }
 
+// What a Reset or a Run just played with, as the window read it.
+void Acted(bool run) {
+  const TProbationModel& m = ProbationModel;
+  const std::string json =
+      run ? "{\"kind\":\"run\",\"officers\":" + std::to_string(m.NumberOfOfficers) +
+                ",\"caught_change\":" + std::to_string(m.CaughtProbChange) +
+                ",\"not_caught_change\":" + std::to_string(m.NotCaughtProbChange) + "}"
+          : "{\"kind\":\"reset\",\"min\":" + std::to_string(m.MinProb) +
+                ",\"max\":" + std::to_string(m.MaxProb) + "}";
+  PageActed(json.c_str());
+}
+
 }  // namespace
 
 // The page is ready for the program's facts: the settings in its address are applied and the
@@ -164,17 +197,23 @@ void SettingMoved(TObject*) { PageFacts(Facts().c_str()); }
 extern "C" EMSCRIPTEN_KEEPALIVE void PageAttach() {
   if (!Form1) return;
   ApplyAddressSettings();
+  // Joining a class comes first: every click from the page's launch on is the class's.
+  held = PageJoinLink() != 0;
   const TNotifyEvent run = Form1->ButtonRun->OnClick;
   Form1->ButtonRun->OnClick = [run](TObject* sender) {
+    if (held) return PageHeld("run");
     if (run) run(sender);
     history.Add(ProbationModel);
     Played();
+    Acted(true);
   };
   const TNotifyEvent reset = Form1->ButtonReset->OnClick;
   Form1->ButtonReset->OnClick = [reset](TObject* sender) {
+    if (held) return PageHeld("reset");
     if (reset) reset(sender);
     history.Reset();
     Played();
+    Acted(false);
   };
   for (TTrackBar* bar : {Form1->TrackBarMinProb, Form1->TrackBarMaxProb}) {
     bar->OnChange = SettingMoved;
@@ -183,6 +222,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE void PageAttach() {
        {Form1->EditNumberOfOfficers, Form1->EditCaughtProbChange, Form1->EditNotCaughtProbChange}) {
     edit->OnChange = SettingMoved;
   }
+}
+
+// Reset and Run held (1) or played (0), as the class's script says.
+extern "C" EMSCRIPTEN_KEEPALIVE void PageHold(int hold) { held = hold != 0; }
+
+// Settings a class's teacher assigned, as if the user had set them: the track bars moved and
+// the fields typed into (the window reads them on the next Reset or Run).
+extern "C" EMSCRIPTEN_KEEPALIVE void PageAssign(int minProb, int maxProb, int officers,
+                                                int caughtChange, int notCaughtChange) {
+  if (!Form1) return;
+  Form1->TrackBarMinProb->SetPosition(minProb);
+  Form1->TrackBarMaxProb->SetPosition(maxProb);
+  Form1->EditNumberOfOfficers->Text = String(std::to_string(officers));
+  Form1->EditCaughtProbChange->Text = String(std::to_string(caughtChange));
+  Form1->EditNotCaughtProbChange->Text = String(std::to_string(notCaughtChange));
 }
 
 // The facts now, with the board's reds for the key, to the page.

@@ -8,6 +8,7 @@
 // part of the model and never reads the window's pixels off the screen.
 "use strict";
 (function () {
+  var here = document.currentScript && document.currentScript.src || location.href;
   var byId = function (id) { return document.getElementById(id); };
   var last = null;  // the last facts the program sent
   var shades = [];  // the board's red for 0, 10, ... 100 percent points
@@ -302,6 +303,13 @@
     byId("copy-link").addEventListener("click", copyLink);
     // The page's address has changed (the experiment's settings): the link follows.
     addEventListener("page-link", function () { if (last) byId("link").href = link(last); });
+    // Opened by a class's join link (the program has kept its code): the class's part of the
+    // page, which the plain page never loads.
+    if (typeof Module.joinCode === "string") {
+      var client = document.createElement("script");
+      client.src = new URL("hub-client.js", here).href;
+      document.head.append(client);
+    }
   }
   attach();
 })();
