@@ -2,12 +2,12 @@
 // 127.0.0.1 and opened in headless chromium at projector, screen and phone sizes (with
 // touch), clicked, tapped, typed into, printed; what it shows read back from the page.
 // Usage: node web_classroom_test.mjs <page folder> <version>
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { launch, open, serve } from "./browser.mjs";
+import { captureDownloads, open, serve, useBrowser } from "./browser.mjs";
 
 const [pageFolder, version] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
@@ -15,20 +15,12 @@ const workedBoard = readFileSync(join(here, "worked-board.png")).toString("base6
 // deterrence-batch --periods 6, without --seed (checked against the program by batch_tests).
 const batchFirstRun = readFileSync(join(here, "batch-first-run.csv"), "utf8");
 
-let server, chromium;
-before(async () => {
-  server = await serve(pageFolder);
-  chromium = await launch();
-});
-after(async () => {
-  await chromium?.close();
-  await server?.close();
-});
+const site = useBrowser(pageFolder);  // site.url, site.browser
 
 // Opens the page (with the address's query) at a size, and waits until the page has heard
 // from the program.
 async function openAt(query = "", viewport = { width: 800, height: 600 }) {
-  const page = await open(chromium.browser, server.url + query);
+  const page = await open(site.browser, site.url + query);
   await page.setViewport(viewport);
   await page.waitForFunction(() => document.getElementById("number-min").textContent !== "–");
   await page.evaluate(() => new Promise(requestAnimationFrame));
@@ -57,14 +49,7 @@ const settings = (page) => page.evaluate(() => ({
   notcaught: document.getElementById("EditNotCaughtProbChange").value,
 }));
 
-// The blobs the page hands to a download, as text or as base64.
-async function captureDownloads(page) {
-  await page.evaluate(() => {
-    window.__downloads = [];
-    const make = URL.createObjectURL;
-    URL.createObjectURL = (blob) => { window.__downloads.push(blob); return make(blob); };
-  });
-}
+// The last blob the page handed to a download (captureDownloads), as text or as base64.
 async function lastDownload(page, how) {
   await page.waitForFunction(() => window.__downloads.length > 0);
   return page.evaluate(async (how) => {
@@ -129,7 +114,7 @@ describe("the classroom page", () => {
     const slow = await serve(pageFolder, {
       before: (request) => (request.url.startsWith("/classroom.css") ? held : undefined),
     });
-    const page = await chromium.browser.newPage();
+    const page = await site.browser.newPage();
     try {
       await page.setViewport({ width: 800, height: 600 });
       await page.goto(slow.url, { waitUntil: "domcontentloaded" });
@@ -163,7 +148,7 @@ describe("the classroom page", () => {
       before: (request) => (request.url.startsWith("/Deterrence.wasm") ? held : undefined),
     });
     const heading = (page) => page.$eval("#page-head", (h) => getComputedStyle(h).display);
-    const context = await chromium.browser.createBrowserContext();
+    const context = await site.browser.createBrowserContext();
     try {
       const page = await context.newPage();
       await page.setViewport({ width: 800, height: 600 });
@@ -469,17 +454,17 @@ describe("the classroom page", () => {
     assert.deepEqual(await settings(plain),
       { min: "5", max: "95", officers: "5", caught: "10", notcaught: "05" });
     assert.equal(await plain.$eval("#link", (a) => a.href),
-      server.url + "?min=5&max=95&officers=5&caught=10&notcaught=05");
+      site.url + "?min=5&max=95&officers=5&caught=10&notcaught=05");
     await plain.close();
   });
 
   test("Copy link copies the current settings, which the link opens with", async () => {
-    const context = await chromium.browser.createBrowserContext();
-    await context.overridePermissions(server.url.replace(/\/$/, ""),
+    const context = await site.browser.createBrowserContext();
+    await context.overridePermissions(site.url.replace(/\/$/, ""),
       ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
     const page = await context.newPage();
     await page.setViewport({ width: 800, height: 600 });
-    await page.goto(server.url);
+    await page.goto(site.url);
     await page.waitForFunction(() => document.getElementById("number-min").textContent !== "–");
     await page.focus("#TrackBarMaxProb");
     await page.keyboard.press("Home");
@@ -492,7 +477,7 @@ describe("the classroom page", () => {
     await page.click("#copy-link");
     await page.waitForFunction(() => document.getElementById("link-status").textContent);
     const copied = await page.evaluate(() => navigator.clipboard.readText());
-    assert.equal(copied, server.url + "?min=5&max=0&officers=5&caught=-3+%26x&notcaught=05");
+    assert.equal(copied, site.url + "?min=5&max=0&officers=5&caught=-3+%26x&notcaught=05");
     await page.goto(copied);
     await page.waitForFunction(() => document.getElementById("number-min").textContent !== "–");
     assert.deepEqual(await settings(page),

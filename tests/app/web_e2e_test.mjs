@@ -1,14 +1,14 @@
 // The browser build as a user meets it: the page folder served on 127.0.0.1, opened in
 // headless chromium, clicked and typed into; the board's pixels read back from the screen.
 // Usage: node web_e2e_test.mjs <page folder> <faulty-form page folder>
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import { copyFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { launch, open, serve } from "./browser.mjs";
+import { open, serve, useBrowser } from "./browser.mjs";
 
 const [pageFolder, brokenFolder] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
@@ -60,19 +60,11 @@ const openDialogs = (page) => page.$$eval("dialog[open]", (ds) => ds.map((d) => 
   focused: document.activeElement.textContent,
 })));
 
-let server, chromium;
-before(async () => {
-  server = await serve(pageFolder);
-  chromium = await launch();
-});
-after(async () => {
-  await chromium?.close();
-  await server?.close();
-});
+const site = useBrowser(pageFolder);  // site.url, site.browser
 
 describe("the page", () => {
   test("the worked period shows the same board as the desktop builds", async () => {
-    const page = await open(chromium.browser, server.url);
+    const page = await open(site.browser, site.url);
     assert.deepEqual(page.errors, []);
     assert.equal(await page.title(), title);
     assert.equal(await page.$eval(".vcl-caption", (e) => e.textContent), title);
@@ -93,7 +85,7 @@ describe("the page", () => {
     // pixel. At the fractional ratios the canvas's layout box lies between device pixels.
     const ratios = [[1.25, 1], [1.5, 1], [1.75, 1], [2, 2], [2.5, 2], [3, 3]];
     for (const [ratio, scale] of ratios) {
-      const page = await open(chromium.browser, server.url);
+      const page = await open(site.browser, site.url);
       await page.setViewport({ width: 800, height: 600, deviceScaleFactor: ratio });
       await page.click("#ButtonReset");
       await page.click("#ButtonRun");
@@ -112,7 +104,7 @@ describe("the page", () => {
   });
 
   test("a bad text in each field opens one box naming it and leaves the board as it was", async () => {
-    const page = await open(chromium.browser, server.url);
+    const page = await open(site.browser, site.url);
     await page.click("#ButtonReset");
     await page.click("#ButtonRun");
     const board = await boardOnScreen(page);
@@ -138,7 +130,7 @@ describe("the page", () => {
   });
 
   test("a NUL typed into a field: the box quotes all of the text, the NUL as \u2400", async () => {
-    const page = await open(chromium.browser, server.url);
+    const page = await open(site.browser, site.url);
     await page.click("#ButtonReset");
     await setText(page, "EditNumberOfOfficers", "1\u00002");
     await page.click("#ButtonRun");
@@ -151,7 +143,7 @@ describe("the page", () => {
   });
 
   test("a 10 kB text: the box stays within the window and OK can be reached", async () => {
-    const page = await open(chromium.browser, server.url);
+    const page = await open(site.browser, site.url);
     await setText(page, "EditNumberOfOfficers", "x".repeat(10240));
     await page.click("#ButtonRun");
     const fits = await page.$eval("dialog[open]", (d) => {
@@ -166,7 +158,7 @@ describe("the page", () => {
   });
 
   test("Tab visits the controls in their tab order, starting on the first", async () => {
-    const page = await open(chromium.browser, server.url);
+    const page = await open(site.browser, site.url);
     const visited = [await page.evaluate(() => document.activeElement.id)];
     for (let i = 0; i < 6; ++i) {
       await page.keyboard.press("Tab");
@@ -179,7 +171,7 @@ describe("the page", () => {
 
   test("keys: buttons click on Enter, keypad Enter and Space; Enter in an edit does nothing; " +
        "track bars step by line and page and go to their ends", async () => {
-    const page = await open(chromium.browser, server.url);
+    const page = await open(site.browser, site.url);
     const empty = await boardOnScreen(page);
     await page.focus("#EditNumberOfOfficers");
     await page.keyboard.press("Enter");
@@ -208,7 +200,7 @@ describe("the page", () => {
   });
 
   test("labels name their controls and the board is a described image", async () => {
-    const page = await open(chromium.browser, server.url);
+    const page = await open(site.browser, site.url);
     await page.click("#ButtonReset");
     await page.click("#ButtonRun");
     // The window's own controls (the page around it has more).
@@ -231,7 +223,7 @@ describe("the page", () => {
 
   test("hints: the board's tooltip tells the period; a track bar's position shows only while it moves",
        async () => {
-    const page = await open(chromium.browser, server.url);
+    const page = await open(site.browser, site.url);
     const titleOf = (id) => page.$eval(`#${id}`, (e) => e.getAttribute("title"));
     await page.click("#ButtonReset");
     await page.click("#ButtonRun");
@@ -256,7 +248,7 @@ describe("the page", () => {
   });
 
   test("a paste keeps the text up to its first line break", async () => {
-    const page = await open(chromium.browser, server.url);
+    const page = await open(site.browser, site.url);
     await page.click("#ButtonReset");
     for (const [clipboard, kept] of [["12\n", "12"], ["12\r\n", "12"], ["1\n2", "1"]]) {
       for (const id of fields) {
@@ -294,7 +286,7 @@ describe("the page", () => {
 
   test("after one visit the page loads with the server stopped", async () => {
     const own = await serve(pageFolder);
-    const page = await open(chromium.browser, own.url);
+    const page = await open(site.browser, own.url);
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.reload();  // now under the worker's control
     await page.waitForFunction(() => navigator.serviceWorker.controller);
@@ -320,14 +312,14 @@ async function windowAfterAPeriod(page) {
 describe("from a disk", () => {
   test("the single file, alone in a folder, plays the worked period: the same window, pixel " +
        "for pixel", async () => {
-    const served = await open(chromium.browser, server.url);
+    const served = await open(site.browser, site.url);
     const expected = await windowAfterAPeriod(served);
     await served.close();
     // Nothing beside it: whatever it needs, it holds.
     const alone = mkdtempSync(join(tmpdir(), "deterrence-single-"));
     copyFileSync(join(pageFolder, "Deterrence.html"), join(alone, "Deterrence.html"));
     try {
-      const page = await open(chromium.browser, pathToFileURL(join(alone, "Deterrence.html")).href);
+      const page = await open(site.browser, pathToFileURL(join(alone, "Deterrence.html")).href);
       assert.equal(await page.title(), title);
       assert.equal(await page.evaluate(() => document.fonts.check("11px Tahoma")), true);
       assert.deepEqual(await windowAfterAPeriod(page), expected);
@@ -354,7 +346,7 @@ describe("from a disk", () => {
 
   test("the folder's index.html opened from a disk says to serve it or to open the single file",
        async () => {
-    const page = await chromium.browser.newPage();
+    const page = await site.browser.newPage();
     const errors = [];
     page.on("pageerror", (e) => errors.push(String(e)));
     await page.goto(pathToFileURL(join(pageFolder, "index.html")).href);
@@ -385,7 +377,7 @@ describe("a slow network", () => {
       before: (request) => holding && new Promise((go) => held.push({ url: request.url, go })),
     });
     const letGo = () => { holding = false; held.splice(0).forEach((h) => h.go()); };
-    const context = await chromium.browser.createBrowserContext();
+    const context = await site.browser.createBrowserContext();
     try {
       const page = await open(context, own.url);
       await page.evaluate(() => navigator.serviceWorker.ready);
@@ -427,7 +419,7 @@ describe("a slow network", () => {
 describe("start-up", () => {
   test("a faulty form description shows its box on the page", async () => {
     const broken = await serve(brokenFolder);
-    const page = await open(chromium.browser, broken.url);
+    const page = await open(site.browser, broken.url);
     const dialogs = await openDialogs(page);
     assert.equal(dialogs.length, 1);
     assert.match(dialogs[0].message, /Captoin/);
@@ -442,13 +434,13 @@ describe("start-up", () => {
 
   test("a browser that cannot compile the program says so on the page", async () => {
     // A context of its own: the service worker of the earlier visits would fetch the file.
-    const context = await chromium.browser.createBrowserContext();
+    const context = await site.browser.createBrowserContext();
     const page = await context.newPage();
     await page.setRequestInterception(true);
     page.on("request", (request) => request.url().endsWith(".wasm")
       ? request.respond({ status: 200, contentType: "application/wasm", body: "not a module" })
       : request.continue());
-    await page.goto(server.url);
+    await page.goto(site.url);
     const line = await page.waitForSelector("#no-program");
     assert.match(await line.evaluate((e) => e.textContent), /could not start: it needs a browser/);
     assert.equal(await page.$$eval(".vcl-form, dialog", (e) => e.length), 0);

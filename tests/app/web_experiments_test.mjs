@@ -5,12 +5,12 @@
 // tests/app/experiments/, which the program itself writes for the same command lines
 // (checked natively by BatchExperimentFiles).
 // Usage: node web_experiments_test.mjs <page folder>
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { launch, open, serve } from "./browser.mjs";
+import { captureDownloads, open, useBrowser } from "./browser.mjs";
 
 const [pageFolder] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
@@ -23,17 +23,9 @@ const normalised = (text) => text
   .replace(/(dc:created(?:"|&quot;): (?:"|&quot;))[^"&]*/g, "$1-")
   .replace(/(threads(?:"|&quot;): )\d+/g, "$11");
 
-let server, chromium;
-before(async () => {
-  server = await serve(pageFolder);
-  chromium = await launch();
-});
-after(async () => {
-  await chromium?.close();
-  await server?.close();
-});
+const site = useBrowser(pageFolder);  // site.url, site.browser
 
-async function openPage(query = "", url = server.url, browser = chromium.browser) {
+async function openPage(query = "", url = site.url, browser = site.browser) {
   const page = await open(browser, url + query);
   await page.setViewport({ width: 1280, height: 900 });
   // The page's sections join the layout after the window's first frame, the experiments
@@ -42,11 +34,7 @@ async function openPage(query = "", url = server.url, browser = chromium.browser
     document.getElementById("number-min").textContent !== "–" &&
     document.getElementById("run-experiment"));
   await page.evaluate(() => new Promise(requestAnimationFrame));
-  await page.evaluate(() => {
-    window.__downloads = [];
-    const make = URL.createObjectURL;
-    URL.createObjectURL = (blob) => { window.__downloads.push(blob); return make(blob); };
-  });
+  await captureDownloads(page);
   return page;
 }
 const value = (page, id) => page.$eval("#" + id, (e) => e.value);
@@ -238,8 +226,8 @@ describe("experiments on threads", () => {
   test("served through its service worker the page is isolated, and the sweep runs on threads", async () => {
     const sweep = table.sweeps[0];
     // A context of its own: no service worker yet from the tests above.
-    const context = await chromium.browser.createBrowserContext();
-    const page = await openPage(experimentLink(sweep.options), server.url, context);
+    const context = await site.browser.createBrowserContext();
+    const page = await openPage(experimentLink(sweep.options), site.url, context);
     assert.equal(await page.evaluate(() => self.crossOriginIsolated), false);
     // The worker is registered once the window is up and the page idle; the next visit is
     // answered by it.
@@ -252,11 +240,7 @@ describe("experiments on threads", () => {
       document.getElementById("run-experiment"));
     const [isolated, cores] = await page.evaluate(() => [self.crossOriginIsolated, navigator.hardwareConcurrency]);
     assert.equal(isolated, true);
-    await page.evaluate(() => {
-      window.__downloads = [];
-      const make = URL.createObjectURL;
-      URL.createObjectURL = (blob) => { window.__downloads.push(blob); return make(blob); };
-    });
+    await captureDownloads(page);
     assert.match(await runExperiment(page), /^Done in /);
     const [csv, metadata] = await downloads(page);
     // The same numbers whatever the threads, which are the browser's cores.
