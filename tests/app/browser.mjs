@@ -102,10 +102,19 @@ export function useBrowser(folder) {
   return shared;
 }
 
+// A new tab of the browser (or of a context of it), whose waits have no time limit: a wait
+// ends when what it waits for comes, however loaded the machine, and a test that hangs is
+// ended by ctest's own timeout.
+export async function newPage(browser) {
+  const page = await browser.newPage();
+  page.setDefaultTimeout(0);
+  return page;
+}
+
 // Opens the page and waits until the program has shown its form (or its start-up box), the
 // web font is in, and one frame has been painted since.
 export async function open(browser, url) {
-  const page = await browser.newPage();
+  const page = await newPage(browser);
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
   await page.setViewport({ width: 800, height: 600 });

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { captureDownloads, open, serve, useBrowser } from "./browser.mjs";
+import { captureDownloads, newPage, open, serve, useBrowser } from "./browser.mjs";
 
 const [pageFolder, version] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
@@ -114,12 +114,11 @@ describe("the classroom page", () => {
     const slow = await serve(pageFolder, {
       before: (request) => (request.url.startsWith("/classroom.css") ? held : undefined),
     });
-    const page = await site.browser.newPage();
+    const page = await newPage(site.browser);
     try {
       await page.setViewport({ width: 800, height: 600 });
       await page.goto(slow.url, { waitUntil: "domcontentloaded" });
-      await page.waitForFunction(() => document.querySelector(".vcl-form:not([hidden]) #PaintBox1"),
-        { timeout: 10000 });
+      await page.waitForFunction(() => document.querySelector(".vcl-form:not([hidden]) #PaintBox1"));
       await frame(page);
       const place = () => page.$eval("#PaintBox1", (c) => {
         const box = c.getBoundingClientRect();
@@ -150,7 +149,7 @@ describe("the classroom page", () => {
     const heading = (page) => page.$eval("#page-head", (h) => getComputedStyle(h).display);
     const context = await site.browser.createBrowserContext();
     try {
-      const page = await context.newPage();
+      const page = await newPage(context);
       await page.setViewport({ width: 800, height: 600 });
       await page.goto(slow.url, { waitUntil: "domcontentloaded" });
       await frame(page);
@@ -174,7 +173,7 @@ describe("the classroom page", () => {
 
       // A program that cannot start, and the folder opened from a disk: the heading shows
       // beside the line that says why.
-      const broken = await context.newPage();
+      const broken = await newPage(context);
       await broken.setRequestInterception(true);
       broken.on("request", (request) => request.url().endsWith(".wasm")
         ? request.respond({ status: 200, contentType: "application/wasm", body: "not a module" })
@@ -182,7 +181,7 @@ describe("the classroom page", () => {
       await broken.goto(slow.url);
       await broken.waitForSelector("#no-program");
       assert.equal(await heading(broken), "block");
-      const disk = await context.newPage();
+      const disk = await newPage(context);
       await disk.goto(pathToFileURL(join(pageFolder, "index.html")).href);
       await disk.waitForSelector("#served-only");
       assert.equal(await heading(disk), "block");
@@ -259,13 +258,25 @@ describe("the classroom page", () => {
     const region = await page.$eval("#announcement", (e) =>
       [e.getAttribute("role"), e.getAttribute("aria-live"), e.textContent]);
     assert.deepEqual(region.slice(0, 2), ["status", "polite"]);
-    // A track bar's keys move its number, and announce nothing.
+    // A track bar's keys move its number, and announce nothing: every text the region takes
+    // from here on is recorded, and the next Run's announcement, which comes after anything
+    // the keys could have set off, is the only one.
+    await page.evaluate(() => {
+      window.__announced = [];
+      new MutationObserver(() => {
+        const t = document.getElementById("announcement").textContent;
+        if (t) window.__announced.push(t);
+      }).observe(document.getElementById("announcement"), { childList: true, characterData: true,
+        subtree: true });
+    });
     await page.focus("#TrackBarMinProb");
     for (let i = 0; i < 3; ++i) await page.keyboard.press("ArrowRight");
     await page.keyboard.press("PageDown");
-    await new Promise((done) => setTimeout(done, 150));
-    assert.equal((await numbers(page)).min, "10");
-    assert.equal(await page.$eval("#announcement", (e) => e.textContent), region[2]);
+    await page.waitForFunction(() => document.getElementById("number-min").textContent === "10");
+    await page.click("#ButtonRun");
+    await page.waitForFunction(() => window.__announced.length > 0);
+    assert.deepEqual(await page.evaluate(() => window.__announced),
+      [`Period 5: ${await description(page)}.`]);
     await page.close();
   });
 
@@ -462,7 +473,7 @@ describe("the classroom page", () => {
     const context = await site.browser.createBrowserContext();
     await context.overridePermissions(site.url.replace(/\/$/, ""),
       ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
-    const page = await context.newPage();
+    const page = await newPage(context);
     await page.setViewport({ width: 800, height: 600 });
     await page.goto(site.url);
     await page.waitForFunction(() => document.getElementById("number-min").textContent !== "–");

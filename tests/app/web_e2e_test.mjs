@@ -8,7 +8,7 @@ import { copyFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync 
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { open, serve, useBrowser } from "./browser.mjs";
+import { newPage, open, serve, useBrowser } from "./browser.mjs";
 
 const [pageFolder, brokenFolder] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
@@ -346,7 +346,7 @@ describe("from a disk", () => {
 
   test("the folder's index.html opened from a disk says to serve it or to open the single file",
        async () => {
-    const page = await site.browser.newPage();
+    const page = await newPage(site.browser);
     const errors = [];
     page.on("pageerror", (e) => errors.push(String(e)));
     await page.goto(pathToFileURL(join(pageFolder, "index.html")).href);
@@ -354,7 +354,13 @@ describe("from a disk", () => {
     const text = await line.evaluate((e) => e.textContent);
     assert.match(text, /web server/);
     assert.match(text, /double-click Deterrence\.html/);
-    await page.evaluate(() => new Promise((done) => setTimeout(done, 500)));
+    // Nothing else comes: by the page's load event every script of it has run, and the
+    // program's has asked for its code, which never comes (the page would have said why).
+    await page.evaluate(() => new Promise((done) => {
+      const settled = () => requestAnimationFrame(() => requestAnimationFrame(done));
+      if (document.readyState === "complete") settled();
+      else addEventListener("load", settled, { once: true });
+    }));
     assert.equal(await page.$$eval("#no-program, .vcl-form, dialog", (e) => e.length), 0);
     assert.deepEqual(errors, []);
     // Its link opens the single file beside it, which runs.
@@ -435,7 +441,7 @@ describe("start-up", () => {
   test("a browser that cannot compile the program says so on the page", async () => {
     // A context of its own: the service worker of the earlier visits would fetch the file.
     const context = await site.browser.createBrowserContext();
-    const page = await context.newPage();
+    const page = await newPage(context);
     await page.setRequestInterception(true);
     page.on("request", (request) => request.url().endsWith(".wasm")
       ? request.respond({ status: 200, contentType: "application/wasm", body: "not a module" })

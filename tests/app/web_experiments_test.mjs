@@ -46,8 +46,7 @@ const experimentLink = (options) => "?experiment=" + encodeURIComponent(options.
 async function runExperiment(page) {
   await page.click("#run-experiment");
   await page.waitForFunction(() => !document.getElementById("run-experiment").disabled &&
-    !/^(Checking|Running)/.test(document.getElementById("experiment-status").textContent),
-  { timeout: 120000 });
+    !/^(Checking|Running)/.test(document.getElementById("experiment-status").textContent));
   return status(page);
 }
 // The three files as the downloads give them.
@@ -169,44 +168,41 @@ describe("experiments on the page", () => {
     await page.close();
   });
 
-  test("Stop ends a long sweep at once; the form and the window stay usable", async () => {
+  test("Stop ends a long sweep at once; the form and the window stay usable, and the next " +
+       "sweep runs without fetching the program again", async () => {
     const page = await openPage(experimentLink(["--officers", "0:50", "--periods", "1000",
       "--repeats", "2000", "--record", "last"]));
+    const fetched = () => page.evaluate(() => performance.getEntriesByType("resource")
+      .filter((e) => /\/deterrence-batch(-threads)?\.wasm$/.test(e.name)).length);
     await page.click("#run-experiment");
-    await page.waitForFunction(() => document.getElementById("experiment-progress").value > 0,
-      { timeout: 60000 });
+    // Under way: the sweep has reported progress.
+    await page.waitForFunction(() => document.getElementById("experiment-progress").value > 0);
     // The window answers a Run click while the sweep runs.
     assert.match(await status(page), /^Running/);
     await page.click("#ButtonReset");
     await page.click("#ButtonRun");
-    await page.waitForFunction(() => document.getElementById("number-period").textContent === "1",
-      { timeout: 10000 });
+    await page.waitForFunction(() => document.getElementById("number-period").textContent === "1");
     assert.match(await status(page), /^Running/);
-    const took = await page.evaluate(() => {
-      const start = performance.now();
+    // The form is free again in the very task of the click.
+    const after = await page.evaluate(() => {
+      window.__progressAfterStop = 0;
       document.getElementById("stop-experiment").click();
-      return new Promise((done) => requestAnimationFrame(() => done(performance.now() - start)));
+      const bar = document.getElementById("experiment-progress");
+      new MutationObserver(() => ++window.__progressAfterStop).observe(bar, { attributes: true });
+      return { status: document.getElementById("experiment-status").textContent,
+        run: document.getElementById("run-experiment").disabled,
+        stop: document.getElementById("stop-experiment").disabled, bar: bar.hidden };
     });
-    assert.ok(took < 500, `${took} ms`);
-    assert.equal(await status(page), "Stopped: nothing was kept.");
-    assert.equal(await page.$eval("#run-experiment", (e) => e.disabled), false);
-    assert.equal(await page.$eval("#stop-experiment", (e) => e.disabled), true);
-    // Nothing keeps the processor busy after the stop: the page's own frames come on time.
-    const gap = await page.evaluate(() => new Promise((done) => {
-      let last = performance.now(), worst = 0, n = 0;
-      const tick = (t) => {
-        worst = Math.max(worst, t - last);
-        last = t;
-        if (++n < 30) requestAnimationFrame(tick); else done(worst);
-      };
-      requestAnimationFrame(tick);
-    }));
-    assert.ok(gap < 250, `${gap} ms between frames`);
-    // And a new experiment runs in a new worker.
+    assert.deepEqual(after, { status: "Stopped: nothing was kept.", run: false, stop: true, bar: true });
+    assert.equal(await fetched(), 1);
+    // A new experiment runs, with the program the page compiled before; the stopped one
+    // reported nothing more in the meantime.
     await page.$eval("#command-line", (box) => { box.value = "--officers 0:20:10 --repeats 4 --seed 3"; });
     await page.click("#use-command");
+    assert.equal(await page.evaluate(() => window.__progressAfterStop), 0);
     assert.match(await runExperiment(page), /^Done in /);
     assert.equal((await downloads(page))[0], kept("officers-seed", ".csv"));
+    assert.equal(await fetched(), 1);
     await page.close();
   });
 
@@ -232,7 +228,7 @@ describe("experiments on threads", () => {
     // The worker is registered once the window is up and the page idle; the next visit is
     // answered by it.
     await page.waitForFunction(() => navigator.serviceWorker.controller ||
-      navigator.serviceWorker.getRegistration().then((r) => r && r.active), { timeout: 30000 });
+      navigator.serviceWorker.getRegistration().then((r) => r && r.active));
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.reload();
     await page.waitForFunction(() => !document.getElementById("page-pending") &&
