@@ -168,11 +168,13 @@
   // ---- The link ----
   var settingNames = [["min", "min"], ["max", "max"], ["officers", "officers"],
     ["caught", "caught_change"], ["notcaught", "not_caught_change"]];
-  // The window's settings, and whatever else the page's address holds (the experiment).
+  // The window's settings, and whatever else the page's address holds (the experiment). Built
+  // on the whole address: a file opened from a disk has the origin "null" in some browsers.
   function link(facts) {
-    var query = new URLSearchParams(location.search);
-    settingNames.forEach(function (n) { query.set(n[0], String(facts[n[1]])); });
-    return location.origin + location.pathname + "?" + query.toString();
+    var url = new URL(location.href);
+    settingNames.forEach(function (n) { url.searchParams.set(n[0], String(facts[n[1]])); });
+    url.hash = "";
+    return url.href;
   }
   // To the clipboard where the browser lets the page write there; else the link is shown
   // whole and selected, to be copied by hand.

@@ -112,11 +112,18 @@ export async function newPage(browser) {
 }
 
 // Opens the page and waits until the program has shown its form (or its start-up box), the
-// web font is in, and one frame has been painted since.
+// web font is in, and one frame has been painted since. page.errors collects the page's
+// uncaught errors, and what its Content-Security-Policy refused.
 export async function open(browser, url) {
   const page = await newPage(browser);
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
+  // Whatever the page's Content-Security-Policy refuses is an error of the page's.
+  await page.evaluateOnNewDocument(() => {
+    document.addEventListener("securitypolicyviolation", (e) => setTimeout(() => {
+      throw new Error(`refused by the page's policy (${e.violatedDirective}): ${e.blockedURI}`);
+    }));
+  });
   await page.setViewport({ width: 800, height: 600 });
   await page.goto(url);
   await page.waitForFunction(() => document.querySelector(".vcl-form:not([hidden]), dialog[open]"));

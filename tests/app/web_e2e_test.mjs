@@ -325,6 +325,10 @@ describe("from a disk", () => {
       assert.deepEqual(await windowAfterAPeriod(page), expected);
       assert.deepEqual(await boardOnScreen(page), await decodePng(page, workedBoard));
       assert.equal(await page.$("#served-only, #no-program"), null);
+      // Its link to share is the file's own address with the settings.
+      await page.waitForFunction(() => document.getElementById("number-min").textContent !== "–");
+      assert.equal(await page.$eval("#link", (a) => a.href), pathToFileURL(join(alone,
+        "Deterrence.html")).href + "?min=5&max=95&officers=5&caught=10&notcaught=05");
       assert.deepEqual(page.errors, []);
       await page.close();
     } finally {
@@ -405,16 +409,132 @@ describe("a slow network", () => {
       assert.deepEqual(page.errors, []);
 
       letGo();
-      await page.waitForFunction(async () => {
-        const kept = await caches.match("index.html");
-        return kept && (await kept.text()).includes('data-published="2"');
-      });
+      await page.waitForFunction(keptUpdate, {}, "index.html", 'data-published="2"');
       await page.reload();
       await page.waitForFunction(() => document.querySelector(".vcl-form:not([hidden])"));
       assert.equal(await marker(), "2", "the next visit shows the update");
       await page.close();
     } finally {
       letGo();
+      await context.close();
+      await own.close();
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+});
+
+describe("the page's Content-Security-Policy", () => {
+  test("served and as the single file from a disk, the page runs no script put into it", async () => {
+    for (const url of [site.url, pathToFileURL(join(pageFolder, "Deterrence.html")).href]) {
+      const page = await open(site.browser, url);
+      const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]',
+        (m) => m.content);
+      assert.doesNotMatch(policy, /script-src[^;]*'unsafe-inline'/, url);
+      assert.match(policy, /script-src [^;]*'wasm-unsafe-eval'/, url);
+      await page.click("#ButtonReset");
+      await page.click("#ButtonRun");
+      assert.deepEqual(page.errors, [], url);
+      // Markup with script, as an attacker's text would bring it: each of the two is either
+      // run or refused, and none runs.
+      const ran = await page.evaluate(() => new Promise((done) => {
+        const ran = window.__ran = [];
+        let refused = 0;
+        const settled = () => { if (ran.length + refused === 2) done({ ran, refused }); };
+        window.__ranNow = settled;
+        document.addEventListener("securitypolicyviolation", () => { ++refused; settled(); });
+        const box = document.createElement("div");
+        box.innerHTML = '<img src="data:," onerror="window.__ran.push(1); window.__ranNow()">';
+        const script = document.createElement("script");
+        script.text = "window.__ran.push(2); window.__ranNow()";
+        document.body.append(box, script);
+      }));
+      assert.deepEqual(ran, { ran: [], refused: 2 }, url);
+      await page.close();
+    }
+  });
+});
+
+// In the page: whether a set of files the service worker keeps has the file with the text.
+async function keptUpdate(file, text) {
+  for (const name of await caches.keys()) {
+    const kept = await (await caches.open(name)).match(file);
+    if (kept && (await kept.text()).includes(text)) return true;
+  }
+  return false;
+}
+
+// A page opened and then under its service worker's control (the set it loads from kept).
+async function controlled(browser, url) {
+  const page = await open(browser, url);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.reload();
+  await page.waitForFunction(() => navigator.serviceWorker.controller);
+  return page;
+}
+
+describe("the service worker", () => {
+  test("it answers the page's own files only, and two copies on one site keep their own files",
+       async () => {
+    // The page at the site's root and a second copy in a folder of it (its worker's scope
+    // inside the first one's).
+    const root = mkdtempSync(join(tmpdir(), "deterrence-two-"));
+    cpSync(pageFolder, root, { recursive: true });
+    cpSync(pageFolder, join(root, "copy"), { recursive: true });
+    writeFileSync(join(root, "notes.txt"), "not the page's");
+    const own = await serve(root);
+    const context = await site.browser.createBrowserContext();
+    try {
+      const first = await controlled(context, own.url);
+      const headers = (file) => first.evaluate((f) => fetch(f).then((r) =>
+        r.headers.get("Cross-Origin-Embedder-Policy")), file);
+      assert.equal(await headers("classroom.js"), "require-corp", "a file of the page's, kept");
+      assert.equal(await headers("notes.txt"), null, "another file: from the server itself");
+      const scopes = () => first.evaluate(() => caches.keys().then((names) =>
+        [...new Set(names.map((n) => n.split(" ")[0]))].sort()));
+      assert.deepEqual(await scopes(), [own.url]);
+      const second = await controlled(context, own.url + "copy/");
+      // Each visit refreshes its own copy's files; neither drops the other's.
+      for (const [page, scope] of [[first, own.url], [second, own.url + "copy/"]]) {
+        const since = await page.evaluate(() => Date.now());
+        await page.reload();
+        await page.waitForFunction((scope, since) => caches.keys().then((names) => names.some((n) =>
+          n.startsWith(scope + " ") && Number(n.split("/").pop()) >= since)), {}, scope, since);
+      }
+      assert.deepEqual(await scopes(), [own.url, own.url + "copy/"]);
+      await own.close();
+      for (const page of [first, second]) {
+        await page.reload();
+        await page.waitForFunction(() => document.querySelector(".vcl-form:not([hidden])"));
+        assert.deepEqual(page.errors, []);
+      }
+    } finally {
+      await context.close();
+      await own.close();
+      rmSync(root, { recursive: true, force: true });
+    }
+  });
+
+  test("a running page keeps the files it loaded with after an update is fetched", async () => {
+    const folder = mkdtempSync(join(tmpdir(), "deterrence-update-"));
+    cpSync(pageFolder, folder, { recursive: true });
+    const own = await serve(folder);
+    const context = await site.browser.createBrowserContext();
+    try {
+      const running = await controlled(context, own.url);
+      // An update of the experiments' program is published and fetched by another visit.
+      const program = join(folder, "deterrence-batch.js");
+      writeFileSync(program, readFileSync(program, "utf8") + "\n// published 2\n");
+      const other = await controlled(context, own.url);
+      await other.waitForFunction(keptUpdate, {}, "deterrence-batch.js", "// published 2");
+      await other.reload();
+      const fetched = (page) => page.evaluate(() => fetch("deterrence-batch.js").then((r) => r.text())
+        .then((text) => text.includes("// published 2")));
+      assert.equal(await fetched(other), true, "a page loaded since has the update");
+      assert.equal(await fetched(running), false, "the page loaded before keeps its program");
+      // Once it is gone, a new visit of it has the update too.
+      await running.reload();
+      assert.equal(await fetched(running), true);
+    } finally {
       await context.close();
       await own.close();
       rmSync(folder, { recursive: true, force: true });

@@ -67,9 +67,14 @@ describe("experiments on the page", () => {
         assert.equal(csv, kept(sweep.name, ".csv"), sweep.name);
         assert.equal(normalised(metadata), kept(sweep.name, ".csv-metadata.json"), sweep.name);
         assert.equal(normalised(chart), kept(sweep.name, ".svg"), sweep.name);
-        // The chart on the page is the one saved.
-        assert.equal(await page.$eval("#experiment-chart svg", (s) => s.querySelector("title").textContent),
-          /<title>([^<]*)<\/title>/.exec(chart)[1]);
+        // The chart on the page is the one saved, shown as an image of the file (named by its
+        // title), never as markup in the page.
+        const title = /<title>([^<]*)<\/title>/.exec(chart)[1];
+        await page.waitForFunction((t) => document.querySelector("#experiment-chart img")?.alt === t,
+          {}, title);
+        assert.deepEqual(await page.$eval("#experiment-chart img", (image) => image.decode().then(() =>
+          [image.src.slice(0, 5), image.naturalWidth > 0])), ["blob:", true]);
+        assert.equal(await page.$$eval("#experiments svg", (s) => s.length), 0);
         assert.deepEqual(page.errors, []);
       } finally {
         await page.close();
