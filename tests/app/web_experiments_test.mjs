@@ -10,7 +10,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { captureDownloads, open, useBrowser } from "./browser.mjs";
+import { captureDownloads, open, steadyClick, useBrowser } from "./browser.mjs";
 
 const [pageFolder] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
@@ -42,16 +42,33 @@ const text = (page, id) => page.$eval("#" + id, (e) => e.textContent);
 const status = (page) => text(page, "experiment-status");
 const experimentLink = (options) => "?experiment=" + encodeURIComponent(options.join(" "));
 
-// Clicks Run experiment and waits until the form is free again.
+// Clicks Run experiment and waits until the form, busy since the click, is free again.
 async function runExperiment(page) {
-  await page.click("#run-experiment");
-  await page.waitForFunction(() => !document.getElementById("run-experiment").disabled &&
-    !/^(Checking|Running)/.test(document.getElementById("experiment-status").textContent));
-  return status(page);
+  await page.evaluate(() => {
+    const button = document.getElementById("run-experiment");
+    window.__experimentEnded = undefined;
+    let busy = false;
+    const observer = new MutationObserver(() => {
+      if (button.disabled) busy = true;
+      else if (busy) {
+        observer.disconnect();
+        window.__experimentEnded = document.getElementById("experiment-status").textContent;
+      }
+    });
+    observer.observe(button, { attributes: true, attributeFilter: ["disabled"] });
+  });
+  await steadyClick(page, "#run-experiment");
+  await page.waitForFunction(() => window.__experimentEnded !== undefined);
+  return page.evaluate(() => window.__experimentEnded);
+}
+// Clicks into the field and selects all of its text, as a triple click does.
+async function selectAll(page, selector) {
+  const field = await steadyClick(page, selector);
+  await field.evaluate((e) => e.select());
 }
 // The three files as the downloads give them.
 async function downloads(page) {
-  for (const id of ["csv", "metadata", "chart"]) await page.click("#download-experiment-" + id);
+  for (const id of ["csv", "metadata", "chart"]) await steadyClick(page, "#download-experiment-" + id);
   return page.evaluate(() => Promise.all(window.__downloads.slice(-3).map((b) => b.text())));
 }
 
@@ -87,13 +104,13 @@ describe("experiments on the page", () => {
     const page = await openPage();
     const typed = { "experiment-officers": "0:20:10", "experiment-repeats": "4", "experiment-seed": "3" };
     for (const [id, v] of Object.entries(typed)) {
-      await page.click("#" + id, { clickCount: 3 });
+      await selectAll(page, "#" + id);
       await page.type("#" + id, v);
     }
     assert.equal(await value(page, "command-line"),
       `deterrence-batch ${sweep.options.join(" ")} ${files}`);
     // Run and saved by the buttons' accessible names, as a screen reader finds them.
-    await page.click("::-p-aria(Run experiment)");
+    await steadyClick(page, "::-p-aria(Run experiment)");
     await page.waitForFunction(() => /^Done in /.test(document.getElementById("experiment-status").textContent));
     const saves = await page.$$("#experiments ::-p-aria(Download CSV)");
     assert.equal(saves.length, 1);
@@ -118,7 +135,7 @@ describe("experiments on the page", () => {
     const page = await openPage();
     for (const c of table.errors) {
       const field = "#" + c.field, was = await value(page, c.field);
-      await page.click(field, { clickCount: 3 });
+      await selectAll(page, field);
       await page.type(field, c.options[1]);
       const result = await runExperiment(page);
       assert.equal(await text(page, c.field + "-error"), c.error, c.field);
@@ -126,12 +143,12 @@ describe("experiments on the page", () => {
       assert.doesNotMatch(result, /^Done/);
       assert.equal(await page.$eval("#experiment-results", (e) => e.hidden), true);
       assert.equal(await page.evaluate(() => window.__downloads.filter((b) => b.type === "text/csv").length), 0);
-      await page.click(field, { clickCount: 3 });
+      await selectAll(page, field);
       if (was) await page.type(field, was); else await page.keyboard.press("Backspace");
     }
     // Corrected, the error goes and the sweep runs.
     await page.$eval("#command-line", (box) => { box.value = "--officers 3"; });
-    await page.click("#use-command");
+    await steadyClick(page, "#use-command");
     assert.match(await runExperiment(page), /^Done in /);
     assert.equal(await text(page, "experiment-officers-error"), "");
     await page.close();
@@ -143,7 +160,7 @@ describe("experiments on the page", () => {
       box.value = "/usr/bin/deterrence-batch --min='10,20' \\\n  --officers \"0:4\" --summary " +
         "--deterred-at 3 --threads 8 -o out.csv --aggregate";
     });
-    await page.click("#use-command");
+    await steadyClick(page, "#use-command");
     assert.equal(await value(page, "experiment-min"), "10,20");
     assert.equal(await value(page, "experiment-officers"), "0:4");
     assert.equal(await value(page, "experiment-rows"), "summary");
@@ -153,11 +170,11 @@ describe("experiments on the page", () => {
       `--summary --deterred-at 3 --aggregate ${files}`);
     // What the form has no place for is named by the program.
     await page.$eval("#command-line", (box) => { box.value = "deterrence-batch --officers 2 --speed 9"; });
-    await page.click("#use-command");
+    await steadyClick(page, "#use-command");
     await page.waitForFunction(() => document.getElementById("command-error").textContent);
     assert.equal(await text(page, "command-error"), "--speed: unknown option (see --help)");
     await page.$eval("#command-line", (box) => { box.value = "--band ci --plot-kind bogus"; });
-    await page.click("#use-command");
+    await steadyClick(page, "#use-command");
     await page.waitForFunction(() => /bogus/.test(document.getElementById("command-error").textContent));
     assert.equal(await text(page, "command-error"), "--plot-kind 'bogus': give periods or sweep");
     assert.equal(await value(page, "experiment-band"), "ci");
@@ -179,13 +196,13 @@ describe("experiments on the page", () => {
       "--repeats", "2000", "--record", "last"]));
     const fetched = () => page.evaluate(() => performance.getEntriesByType("resource")
       .filter((e) => /\/deterrence-batch(-threads)?\.wasm$/.test(e.name)).length);
-    await page.click("#run-experiment");
+    await steadyClick(page, "#run-experiment");
     // Under way: the sweep has reported progress.
     await page.waitForFunction(() => document.getElementById("experiment-progress").value > 0);
     // The window answers a Run click while the sweep runs.
     assert.match(await status(page), /^Running/);
-    await page.click("#ButtonReset");
-    await page.click("#ButtonRun");
+    await steadyClick(page, "#ButtonReset");
+    await steadyClick(page, "#ButtonRun");
     await page.waitForFunction(() => document.getElementById("number-period").textContent === "1");
     assert.match(await status(page), /^Running/);
     // The form is free again in the very task of the click.
@@ -203,7 +220,7 @@ describe("experiments on the page", () => {
     // A new experiment runs, with the program the page compiled before; the stopped one
     // reported nothing more in the meantime.
     await page.$eval("#command-line", (box) => { box.value = "--officers 0:20:10 --repeats 4 --seed 3"; });
-    await page.click("#use-command");
+    await steadyClick(page, "#use-command");
     assert.equal(await page.evaluate(() => window.__progressAfterStop), 0);
     assert.match(await runExperiment(page), /^Done in /);
     assert.equal((await downloads(page))[0], kept("officers-seed", ".csv"));
@@ -249,7 +266,7 @@ describe("experiments on threads", () => {
     assert.equal(Number(/"threads": (\d+)/.exec(metadata)[1]), cores);
     assert.equal(normalised(metadata), kept(sweep.name, ".csv-metadata.json"));
     // A bad value is refused on threads as well.
-    await page.click("#experiment-officers", { clickCount: 3 });
+    await selectAll(page, "#experiment-officers");
     await page.type("#experiment-officers", "x");
     assert.doesNotMatch(await runExperiment(page), /^Done/);
     assert.equal(await text(page, "experiment-officers-error"), "--officers 'x': 'x' is not a whole number");
