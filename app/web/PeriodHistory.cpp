@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "batch/Aggregate.h"
-#include "batch/CsvFormat.h"
+#include "batch/engine/Aggregate.h"
+#include "batch/output/CsvFormat.h"
 
 const char* const PeriodRowHeader =
     "run,min,max,officers,caught_change,not_caught_change,repeat,period,violated,caught,"

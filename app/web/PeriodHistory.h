@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/PeriodStats.h"
-#include "batch/Plot.h"
+#include "batch/chart/Plot.h"
+#include "batch/kernel/PeriodStats.h"
 #include "model/ProbationModel.h"
 
 // The header of deterrence-batch's per-run rows.

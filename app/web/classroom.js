@@ -56,7 +56,7 @@
     }
     Module._PageSendChart();
   }
-  // The chart as deterrence-batch --plot draws it (batch/Plot.cpp), with each change of
+  // The chart as deterrence-batch --plot draws it (batch/chart/Plot.cpp), with each change of
   // settings marked: the program's own drawing, not a copy of it.
   function showChart(svg) {
     byId("chart").innerHTML = svg.replace(/^<\?xml[^>]*>\s*/, "");

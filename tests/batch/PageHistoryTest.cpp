@@ -11,7 +11,7 @@
 
 #include "BatchFixture.h"
 #include "app/web/PeriodHistory.h"
-#include "batch/Plot.h"
+#include "batch/chart/Plot.h"
 #include "tests/ui/ProgramFixture.h"
 
 namespace {
