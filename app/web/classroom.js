@@ -57,9 +57,27 @@
     Module._PageSendChart();
   }
   // The chart as deterrence-batch --plot draws it (batch/chart/Plot.cpp), with each change of
-  // settings marked: the program's own drawing, not a copy of it.
+  // settings marked: the program's own drawing, not a copy of it. Shown as an image of the
+  // program's file (as the experiments' chart), never taken into the page as markup; its
+  // text says what it shows, and where the settings changed.
   function showChart(svg) {
-    byId("chart").innerHTML = svg.replace(/^<\?xml[^>]*>\s*/, "");
+    var box = byId("chart");
+    box.textContent = "";
+    if (!svg) return;
+    var drawing = new DOMParser().parseFromString(svg, "image/svg+xml");
+    var title = drawing.querySelector("text.title");
+    var changes = [];
+    Array.prototype.forEach.call(drawing.querySelectorAll("g.span"),
+      function (span) {
+        var label = span.getAttribute("data-label");
+        if (label && changes.indexOf(label) < 0) changes.push(label);
+      });
+    var image = document.createElement("img");
+    image.alt = (title ? title.textContent : "The history's chart") +
+      (changes.length ? "; the settings changed: " + changes.join("; ") : "") +
+      ". The table below gives the same numbers and each period's settings.";
+    image.src = "data:image/svg+xml;charset=utf-8," + encodeURIComponent(svg);
+    box.append(image);
   }
   // The window's labels of its five settings, where the page names them.
   function showLabels(labels) {
@@ -90,12 +108,14 @@
   // ---- The link ----
   var settingNames = [["min", "min"], ["max", "max"], ["officers", "officers"],
     ["caught", "caught_change"], ["notcaught", "not_caught_change"]];
-  // The window's settings, and whatever else the page's address holds (the experiment).
+  // The window's settings, and whatever else the page's address holds (the experiment). Built
+  // on the whole address: a file opened from a disk has the origin "null" in some browsers.
   function link(facts) {
-    var query = new URLSearchParams(location.search);
-    query.delete("view");  // the projector view is the teacher's, not the settings'
-    settingNames.forEach(function (n) { query.set(n[0], String(facts[n[1]])); });
-    return location.origin + location.pathname + "?" + query.toString();
+    var url = new URL(location.href);
+    url.searchParams.delete("view");  // the projector view is the teacher's, not the settings'
+    settingNames.forEach(function (n) { url.searchParams.set(n[0], String(facts[n[1]])); });
+    url.hash = "";
+    return url.href;
   }
   // To the clipboard where the browser lets the page write there; else the link is shown
   // whole and selected, to be copied by hand.

@@ -163,16 +163,25 @@
   // text, so that the single file, with no files beside it, starts it as a folder does.
   var threaded = self.crossOriginIsolated === true && navigator.hardwareConcurrency > 1;
   var threadedName = ["deterrence-batch", "threads"].join("-");
-  function worker() {
-    if (batch) return batch.ready;
-    var b = batch = { calls: {}, next: 1 };
-    b.ready = Promise.all([
+  // The program's script and compiled code, fetched once: a worker ended by Stop is replaced
+  // by one started from the same code. (Dropped if either did not arrive, to be asked again.)
+  var code = null;
+  function programCode() {
+    if (code) return code;
+    var mine = code = Promise.all([
       threaded ? null : fetch("deterrence-batch.js").then(function (r) {
         if (!r.ok) throw new Error("deterrence-batch.js: " + r.status);
         return r.text();
       }),
       pageCompile(threaded ? threadedName + ".wasm" : "deterrence-batch.wasm"),
-    ]).then(function (parts) {
+    ]);
+    mine.catch(function () { if (code === mine) code = null; });
+    return mine;
+  }
+  function worker() {
+    if (batch) return batch.ready;
+    var b = batch = { calls: {}, next: 1 };
+    b.ready = programCode().then(function (parts) {
       if (threaded) {
         b.worker = new Worker(threadedName + ".js");
       } else {
@@ -299,7 +308,7 @@
   function clearResults() {
     results = null;
     byId("experiment-results").hidden = true;
-    byId("experiment-chart").textContent = "";
+    showChart(null);
   }
   function markResults() {
     if (!results) return;
@@ -381,9 +390,7 @@
       metadata: files[1] && new Blob([files[1]], { type: "application/csvm+json" }),
       chart: files[2] && new Blob([files[2]], { type: "image/svg+xml" }),
     };
-    var chart = byId("experiment-chart");
-    chart.innerHTML = files[2] ? new TextDecoder().decode(files[2]) : "";
-    chart.hidden = !files[2];
+    showChart(results.chart);
     byId("experiment-results").hidden = false;
     byId("download-experiment-metadata").disabled = !results.metadata;
     byId("download-experiment-chart").disabled = !results.chart;
@@ -391,6 +398,26 @@
     markResults();
     byId("experiment-status").textContent = "Done in " + seconds.toFixed(1) + " s: " +
       size(results.csv.size) + " of CSV.";
+  }
+  // The program's chart, shown as an image of its file: never taken into the page as markup,
+  // so that nothing in it can run or reach the page. Its title names it.
+  var chartUrl = null;
+  function showChart(blob) {
+    var box = byId("experiment-chart");
+    box.textContent = "";
+    if (chartUrl) URL.revokeObjectURL(chartUrl);
+    chartUrl = null;
+    box.hidden = !blob;
+    if (!blob) return;
+    var image = document.createElement("img");
+    image.alt = "The experiment's chart, as deterrence-batch --plot draws it";
+    blob.text().then(function (text) {
+      var svg = new DOMParser().parseFromString(text, "image/svg+xml");
+      var title = svg.querySelector("svg > title");
+      if (title && title.textContent) image.alt = title.textContent;
+    });
+    image.src = chartUrl = URL.createObjectURL(blob);
+    box.append(image);
   }
   // Saved as the page saves its other downloads (classroom.js).
   function save(blob, name) {

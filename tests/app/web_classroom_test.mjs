@@ -2,12 +2,12 @@
 // 127.0.0.1 and opened in headless chromium at projector, screen and phone sizes (with
 // touch), clicked, tapped, typed into, printed; what it shows read back from the page.
 // Usage: node web_classroom_test.mjs <page folder> <version>
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { launch, open, serve } from "./browser.mjs";
+import { captureDownloads, chromiumOnly, newPage, open, serve, useBrowser } from "./browser.mjs";
 
 const [pageFolder, version] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
@@ -15,25 +15,22 @@ const workedBoard = readFileSync(join(here, "worked-board.png")).toString("base6
 // deterrence-batch --periods 6, without --seed (checked against the program by batch_tests).
 const batchFirstRun = readFileSync(join(here, "batch-first-run.csv"), "utf8");
 
-let server, chromium;
-before(async () => {
-  server = await serve(pageFolder);
-  chromium = await launch();
-});
-after(async () => {
-  await chromium?.close();
-  await server?.close();
-});
+const site = useBrowser(pageFolder);  // site.url, site.browser
 
 // Opens the page (with the address's query) at a size, and waits until the page has heard
 // from the program.
 async function openAt(query = "", viewport = { width: 800, height: 600 }) {
-  const page = await open(chromium.browser, server.url + query);
+  const page = await open(site.browser, site.url + query);
   await page.setViewport(viewport);
   await page.waitForFunction(() => document.getElementById("number-min").textContent !== "–");
   await page.evaluate(() => new Promise(requestAnimationFrame));
   return page;
 }
+
+// The history's chart as the page shows it: an image whose data: address holds the program's
+// SVG, never markup in the page. Resolves to the SVG's text.
+const chartText = (page) => page.$eval("#chart img", (image) =>
+  decodeURIComponent(image.src.slice(image.src.indexOf(",") + 1)));
 
 const frame = (page) => page.evaluate(() => new Promise(requestAnimationFrame));
 
@@ -57,14 +54,7 @@ const settings = (page) => page.evaluate(() => ({
   notcaught: document.getElementById("EditNotCaughtProbChange").value,
 }));
 
-// The blobs the page hands to a download, as text or as base64.
-async function captureDownloads(page) {
-  await page.evaluate(() => {
-    window.__downloads = [];
-    const make = URL.createObjectURL;
-    URL.createObjectURL = (blob) => { window.__downloads.push(blob); return make(blob); };
-  });
-}
+// The last blob the page handed to a download (captureDownloads), as text or as base64.
 async function lastDownload(page, how) {
   await page.waitForFunction(() => window.__downloads.length > 0);
   return page.evaluate(async (how) => {
@@ -129,12 +119,11 @@ describe("the classroom page", () => {
     const slow = await serve(pageFolder, {
       before: (request) => (request.url.startsWith("/classroom.css") ? held : undefined),
     });
-    const page = await chromium.browser.newPage();
+    const page = await newPage(site.browser);
     try {
       await page.setViewport({ width: 800, height: 600 });
       await page.goto(slow.url, { waitUntil: "domcontentloaded" });
-      await page.waitForFunction(() => document.querySelector(".vcl-form:not([hidden]) #PaintBox1"),
-        { timeout: 10000 });
+      await page.waitForFunction(() => document.querySelector(".vcl-form:not([hidden]) #PaintBox1"));
       await frame(page);
       const place = () => page.$eval("#PaintBox1", (c) => {
         const box = c.getBoundingClientRect();
@@ -163,9 +152,9 @@ describe("the classroom page", () => {
       before: (request) => (request.url.startsWith("/Deterrence.wasm") ? held : undefined),
     });
     const heading = (page) => page.$eval("#page-head", (h) => getComputedStyle(h).display);
-    const context = await chromium.browser.createBrowserContext();
+    const context = await site.browser.createBrowserContext();
     try {
-      const page = await context.newPage();
+      const page = await newPage(context);
       await page.setViewport({ width: 800, height: 600 });
       await page.goto(slow.url, { waitUntil: "domcontentloaded" });
       await frame(page);
@@ -189,7 +178,7 @@ describe("the classroom page", () => {
 
       // A program that cannot start, and the folder opened from a disk: the heading shows
       // beside the line that says why.
-      const broken = await context.newPage();
+      const broken = await newPage(context);
       await broken.setRequestInterception(true);
       broken.on("request", (request) => request.url().endsWith(".wasm")
         ? request.respond({ status: 200, contentType: "application/wasm", body: "not a module" })
@@ -197,7 +186,7 @@ describe("the classroom page", () => {
       await broken.goto(slow.url);
       await broken.waitForSelector("#no-program");
       assert.equal(await heading(broken), "block");
-      const disk = await context.newPage();
+      const disk = await newPage(context);
       await disk.goto(pathToFileURL(join(pageFolder, "index.html")).href);
       await disk.waitForSelector("#served-only");
       assert.equal(await heading(disk), "block");
@@ -274,13 +263,25 @@ describe("the classroom page", () => {
     const region = await page.$eval("#announcement", (e) =>
       [e.getAttribute("role"), e.getAttribute("aria-live"), e.textContent]);
     assert.deepEqual(region.slice(0, 2), ["status", "polite"]);
-    // A track bar's keys move its number, and announce nothing.
+    // A track bar's keys move its number, and announce nothing: every text the region takes
+    // from here on is recorded, and the next Run's announcement, which comes after anything
+    // the keys could have set off, is the only one.
+    await page.evaluate(() => {
+      window.__announced = [];
+      new MutationObserver(() => {
+        const t = document.getElementById("announcement").textContent;
+        if (t) window.__announced.push(t);
+      }).observe(document.getElementById("announcement"), { childList: true, characterData: true,
+        subtree: true });
+    });
     await page.focus("#TrackBarMinProb");
     for (let i = 0; i < 3; ++i) await page.keyboard.press("ArrowRight");
     await page.keyboard.press("PageDown");
-    await new Promise((done) => setTimeout(done, 150));
-    assert.equal((await numbers(page)).min, "10");
-    assert.equal(await page.$eval("#announcement", (e) => e.textContent), region[2]);
+    await page.waitForFunction(() => document.getElementById("number-min").textContent === "10");
+    await page.click("#ButtonRun");
+    await page.waitForFunction(() => window.__announced.length > 0);
+    assert.deepEqual(await page.evaluate(() => window.__announced),
+      [`Period 5: ${await description(page)}.`]);
     await page.close();
   });
 
@@ -305,14 +306,17 @@ describe("the classroom page", () => {
       ["Period", "Violated", "Caught", "Minimum Violation Probability", "Maximum Violation Probability",
         "Number Of Probation Officers", "Percent Point Change If Caught",
         "Percent Point Change if Not Caught"]);
-    const chart = await page.$eval("#chart svg", (svg) => {
+    const chart = await page.evaluate((drawing) => {
+      const svg = new DOMParser().parseFromString(drawing, "image/svg+xml").documentElement;
       const points = (cls) => svg.querySelector(`g.series g.${cls} path.mean`).getAttribute("d")
         .slice(1).split("L").map((p) => p.split(" ").map(Number));
       const text = (sel) => Array.from(svg.querySelectorAll(sel), (t) => t.textContent);
       return { violated: points("violated"), caught: points("caught"),
         stroke: svg.querySelector("path.mean").getAttribute("stroke"),
         xticks: text("text.xtick"), titles: text("g.axes > text").filter((t) => !/^\d/.test(t)) };
-    });
+    }, await chartText(page));
+    assert.equal(await page.$$eval("#chart svg", (s) => s.length), 0);
+    assert.match(await page.$eval("#chart img", (i) => i.alt), /^Violated and caught in each period since the last Reset\. /);
     assert.equal(chart.stroke, "#0072B2");
     assert.deepEqual(chart.xticks, ["1", "2", "3", "4", "5", "1", "2", "3", "4", "5"]);
     assert.deepEqual(chart.titles, ["Violated", "Period", "Probationers (of 100)", "Caught",
@@ -475,17 +479,17 @@ describe("the classroom page", () => {
     assert.deepEqual(await settings(plain),
       { min: "5", max: "95", officers: "5", caught: "10", notcaught: "05" });
     assert.equal(await plain.$eval("#link", (a) => a.href),
-      server.url + "?min=5&max=95&officers=5&caught=10&notcaught=05");
+      site.url + "?min=5&max=95&officers=5&caught=10&notcaught=05");
     await plain.close();
   });
 
   test("Copy link copies the current settings, which the link opens with", async () => {
-    const context = await chromium.browser.createBrowserContext();
-    await context.overridePermissions(server.url.replace(/\/$/, ""),
+    const context = await site.browser.createBrowserContext();
+    await context.overridePermissions(site.url.replace(/\/$/, ""),
       ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
-    const page = await context.newPage();
+    const page = await newPage(context);
     await page.setViewport({ width: 800, height: 600 });
-    await page.goto(server.url);
+    await page.goto(site.url);
     await page.waitForFunction(() => document.getElementById("number-min").textContent !== "–");
     await page.focus("#TrackBarMaxProb");
     await page.keyboard.press("Home");
@@ -498,7 +502,7 @@ describe("the classroom page", () => {
     await page.click("#copy-link");
     await page.waitForFunction(() => document.getElementById("link-status").textContent);
     const copied = await page.evaluate(() => navigator.clipboard.readText());
-    assert.equal(copied, server.url + "?min=5&max=0&officers=5&caught=-3+%26x&notcaught=05");
+    assert.equal(copied, site.url + "?min=5&max=0&officers=5&caught=-3+%26x&notcaught=05");
     await page.goto(copied);
     await page.waitForFunction(() => document.getElementById("number-min").textContent !== "–");
     assert.deepEqual(await settings(page),
@@ -537,7 +541,9 @@ describe("the history in a lesson", () => {
     for (let i = 0; i < 3; ++i) await page.click("#ButtonRun");
     const officers = await page.$$eval("#history-rows tr", (trs) => trs.map((tr) => tr.children[5].textContent));
     assert.deepEqual(officers, ["5", "5", "5", "40", "40", "40"]);
-    const chart = await page.$eval("#chart svg", (svg) => ({
+    const chart = await page.evaluate((text) => {
+      const svg = new DOMParser().parseFromString(text, "image/svg+xml").documentElement;
+      return {
       legend: svg.querySelector("g.series").getAttribute("data-label"),
       spans: Array.from(svg.querySelectorAll("g.span"), (g) =>
         [g.getAttribute("data-first"), g.getAttribute("data-label"), !!g.querySelector("line"),
@@ -550,7 +556,11 @@ describe("the history in a lesson", () => {
         const x = Number(line.getAttribute("x1"));
         return xs[2] < x && x < xs[3];
       }),
-    }));
+    };
+    }, await chartText(page));
+    // The image's text names the change too.
+    assert.match(await page.$eval("#chart img", (i) => i.alt),
+      /; the settings changed: from period 1: officers 5; from period 4: officers 40\./);
     // The legend claims only what held all along; each span is labelled with its settings.
     assert.equal(chart.legend, "min 5, max 95, caught change 10, not caught change 5");
     const spans = [["1", "from period 1: officers 5", false, "from period 1: officers 5"],
@@ -560,7 +570,7 @@ describe("the history in a lesson", () => {
     // Reset: one span again, and no boundary.
     await page.click("#ButtonReset");
     await page.click("#ButtonRun");
-    assert.equal(await page.$$eval("#chart svg g.span", (g) => g.length), 0);
+    assert.doesNotMatch(await chartText(page), /class="span"/);
     await page.close();
   });
 });
@@ -571,7 +581,7 @@ describe("the projector view", () => {
     const box = (e) => e.getBoundingClientRect().toJSON();
     return {
       form: box(document.querySelector(".vcl-form")), numbers: box(document.getElementById("numbers")),
-      chart: box(document.querySelector("#chart svg")),
+      chart: box(document.querySelector("#chart img")),
       scroll: [document.documentElement.scrollWidth - innerWidth, document.documentElement.scrollHeight - innerHeight],
       hidden: ["page-head", "steps", "key", "history-table", "share"].filter((id) =>
         document.getElementById(id).getClientRects().length === 0),
@@ -664,7 +674,7 @@ describe("the window's error box", () => {
 describe("on a phone", () => {
   const phone = (width, height) => ({ width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
 
-  test("large Reset and Run beside the window press the window's own buttons", async () => {
+  test("large Reset and Run beside the window press the window's own buttons", { skip: chromiumOnly("touch") }, async () => {
     for (const [width, height] of [[390, 844], [844, 390]]) {
       const label = `${width} x ${height}`;
       const page = await openAt("", phone(width, height));
@@ -701,7 +711,7 @@ describe("on a phone", () => {
     await desk.close();
   });
 
-  test("the chart's text is at least 11 CSS pixels, and the page does not scroll sideways", async () => {
+  test("the chart's text is at least 11 CSS pixels, and the page does not scroll sideways", { skip: chromiumOnly("a phone's screen") }, async () => {
     const page = await openAt("", phone(390, 844));
     await page.click("#ButtonReset");
     for (let i = 0; i < 3; ++i) await page.click("#ButtonRun");
@@ -709,11 +719,13 @@ describe("on a phone", () => {
     await page.click("#ButtonRun");
     await page.$eval("#chart", (e) => e.scrollIntoView());
     await frame(page);
-    const sizes = await page.$eval("#chart svg", (svg) => {
-      const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
+    const sizes = await page.evaluate((text) => {
+      const svg = new DOMParser().parseFromString(text, "image/svg+xml").documentElement;
+      const shown = document.querySelector("#chart img").getBoundingClientRect().width;
+      const scale = shown / Number(svg.getAttribute("width"));
       return Array.from(svg.querySelectorAll("text"), (t) =>
-        Number(getComputedStyle(t).fontSize.replace("px", "")) * scale);
-    });
+        Number(t.getAttribute("font-size") || t.closest("[font-size]").getAttribute("font-size")) * scale);
+    }, await chartText(page));
     assert.ok(sizes.length > 20);
     assert.ok(Math.min(...sizes) >= 11, `smallest ${Math.min(...sizes)}`);
     assert.equal(await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth), 0);
@@ -722,7 +734,7 @@ describe("on a phone", () => {
 });
 
 describe("for a screen reader", () => {
-  test("every section has its name and its contents in the accessibility tree, unscrolled", async () => {
+  test("every section has its name and its contents in the accessibility tree, unscrolled", { skip: chromiumOnly("the accessibility tree") }, async () => {
     const page = await openAt();
     await page.waitForSelector("#experiments");
     const sections = { numbers: "The board now", share: "Share these settings", steps: "How to play",

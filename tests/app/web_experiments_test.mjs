@@ -5,12 +5,12 @@
 // tests/app/experiments/, which the program itself writes for the same command lines
 // (checked natively by BatchExperimentFiles).
 // Usage: node web_experiments_test.mjs <page folder>
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { launch, open, serve } from "./browser.mjs";
+import { captureDownloads, open, useBrowser } from "./browser.mjs";
 
 const [pageFolder] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
@@ -23,17 +23,9 @@ const normalised = (text) => text
   .replace(/(dc:created(?:"|&quot;): (?:"|&quot;))[^"&]*/g, "$1-")
   .replace(/(threads(?:"|&quot;): )\d+/g, "$11");
 
-let server, chromium;
-before(async () => {
-  server = await serve(pageFolder);
-  chromium = await launch();
-});
-after(async () => {
-  await chromium?.close();
-  await server?.close();
-});
+const site = useBrowser(pageFolder);  // site.url, site.browser
 
-async function openPage(query = "", url = server.url, browser = chromium.browser) {
+async function openPage(query = "", url = site.url, browser = site.browser) {
   const page = await open(browser, url + query);
   await page.setViewport({ width: 1280, height: 900 });
   // The page's sections join the layout after the window's first frame, the experiments
@@ -42,11 +34,7 @@ async function openPage(query = "", url = server.url, browser = chromium.browser
     document.getElementById("number-min").textContent !== "–" &&
     document.getElementById("run-experiment"));
   await page.evaluate(() => new Promise(requestAnimationFrame));
-  await page.evaluate(() => {
-    window.__downloads = [];
-    const make = URL.createObjectURL;
-    URL.createObjectURL = (blob) => { window.__downloads.push(blob); return make(blob); };
-  });
+  await captureDownloads(page);
   return page;
 }
 const value = (page, id) => page.$eval("#" + id, (e) => e.value);
@@ -58,8 +46,7 @@ const experimentLink = (options) => "?experiment=" + encodeURIComponent(options.
 async function runExperiment(page) {
   await page.click("#run-experiment");
   await page.waitForFunction(() => !document.getElementById("run-experiment").disabled &&
-    !/^(Checking|Running)/.test(document.getElementById("experiment-status").textContent),
-  { timeout: 120000 });
+    !/^(Checking|Running)/.test(document.getElementById("experiment-status").textContent));
   return status(page);
 }
 // The three files as the downloads give them.
@@ -80,9 +67,14 @@ describe("experiments on the page", () => {
         assert.equal(csv, kept(sweep.name, ".csv"), sweep.name);
         assert.equal(normalised(metadata), kept(sweep.name, ".csv-metadata.json"), sweep.name);
         assert.equal(normalised(chart), kept(sweep.name, ".svg"), sweep.name);
-        // The chart on the page is the one saved.
-        assert.equal(await page.$eval("#experiment-chart svg", (s) => s.querySelector("title").textContent),
-          /<title>([^<]*)<\/title>/.exec(chart)[1]);
+        // The chart on the page is the one saved, shown as an image of the file (named by its
+        // title), never as markup in the page.
+        const title = /<title>([^<]*)<\/title>/.exec(chart)[1];
+        await page.waitForFunction((t) => document.querySelector("#experiment-chart img")?.alt === t,
+          {}, title);
+        assert.deepEqual(await page.$eval("#experiment-chart img", (image) => image.decode().then(() =>
+          [image.src.slice(0, 5), image.naturalWidth > 0])), ["blob:", true]);
+        assert.equal(await page.$$eval("#experiments svg", (s) => s.length), 0);
         assert.deepEqual(page.errors, []);
       } finally {
         await page.close();
@@ -181,44 +173,41 @@ describe("experiments on the page", () => {
     await page.close();
   });
 
-  test("Stop ends a long sweep at once; the form and the window stay usable", async () => {
+  test("Stop ends a long sweep at once; the form and the window stay usable, and the next " +
+       "sweep runs without fetching the program again", async () => {
     const page = await openPage(experimentLink(["--officers", "0:50", "--periods", "1000",
       "--repeats", "2000", "--record", "last"]));
+    const fetched = () => page.evaluate(() => performance.getEntriesByType("resource")
+      .filter((e) => /\/deterrence-batch(-threads)?\.wasm$/.test(e.name)).length);
     await page.click("#run-experiment");
-    await page.waitForFunction(() => document.getElementById("experiment-progress").value > 0,
-      { timeout: 60000 });
+    // Under way: the sweep has reported progress.
+    await page.waitForFunction(() => document.getElementById("experiment-progress").value > 0);
     // The window answers a Run click while the sweep runs.
     assert.match(await status(page), /^Running/);
     await page.click("#ButtonReset");
     await page.click("#ButtonRun");
-    await page.waitForFunction(() => document.getElementById("number-period").textContent === "1",
-      { timeout: 10000 });
+    await page.waitForFunction(() => document.getElementById("number-period").textContent === "1");
     assert.match(await status(page), /^Running/);
-    const took = await page.evaluate(() => {
-      const start = performance.now();
+    // The form is free again in the very task of the click.
+    const after = await page.evaluate(() => {
+      window.__progressAfterStop = 0;
       document.getElementById("stop-experiment").click();
-      return new Promise((done) => requestAnimationFrame(() => done(performance.now() - start)));
+      const bar = document.getElementById("experiment-progress");
+      new MutationObserver(() => ++window.__progressAfterStop).observe(bar, { attributes: true });
+      return { status: document.getElementById("experiment-status").textContent,
+        run: document.getElementById("run-experiment").disabled,
+        stop: document.getElementById("stop-experiment").disabled, bar: bar.hidden };
     });
-    assert.ok(took < 500, `${took} ms`);
-    assert.equal(await status(page), "Stopped: nothing was kept.");
-    assert.equal(await page.$eval("#run-experiment", (e) => e.disabled), false);
-    assert.equal(await page.$eval("#stop-experiment", (e) => e.disabled), true);
-    // Nothing keeps the processor busy after the stop: the page's own frames come on time.
-    const gap = await page.evaluate(() => new Promise((done) => {
-      let last = performance.now(), worst = 0, n = 0;
-      const tick = (t) => {
-        worst = Math.max(worst, t - last);
-        last = t;
-        if (++n < 30) requestAnimationFrame(tick); else done(worst);
-      };
-      requestAnimationFrame(tick);
-    }));
-    assert.ok(gap < 250, `${gap} ms between frames`);
-    // And a new experiment runs in a new worker.
+    assert.deepEqual(after, { status: "Stopped: nothing was kept.", run: false, stop: true, bar: true });
+    assert.equal(await fetched(), 1);
+    // A new experiment runs, with the program the page compiled before; the stopped one
+    // reported nothing more in the meantime.
     await page.$eval("#command-line", (box) => { box.value = "--officers 0:20:10 --repeats 4 --seed 3"; });
     await page.click("#use-command");
+    assert.equal(await page.evaluate(() => window.__progressAfterStop), 0);
     assert.match(await runExperiment(page), /^Done in /);
     assert.equal((await downloads(page))[0], kept("officers-seed", ".csv"));
+    assert.equal(await fetched(), 1);
     await page.close();
   });
 
@@ -230,15 +219,16 @@ describe("experiments on the page", () => {
     await page.type("#experiment-periods", "6");
     assert.equal(await value(page, "command-line"), `deterrence-batch --periods 6 ${files}`);
     assert.match(await runExperiment(page), /^Done in /);
-    // Both charts less their headings (the title, the program's caption and provenance).
-    const drawing = (id) => page.$eval(`#${id} svg`, (svg) => {
-      const copy = svg.cloneNode(true);
-      copy.querySelectorAll("text.title, text.caption, metadata").forEach((e) => e.remove());
-      return copy.outerHTML.replace(/>\s+</g, "><");
-    });
-    const [history, program] = [await drawing("chart"), await drawing("experiment-chart")];
+    // Both charts less their headings (the title, the program's caption and provenance): the
+    // history's as the page shows it (an image of its SVG), the program's as it saved it.
+    const drawing = (svg) => svg.replace(/^<\?xml[^>]*>\s*/, "")
+      .replace(/<metadata[^]*?<\/metadata>/, "")
+      .replace(/<text class="(title|caption)"[^>]*>[^<]*<\/text>/g, "").replace(/>\s+</g, "><");
+    const history = await page.$eval("#chart img", (image) =>
+      decodeURIComponent(image.src.slice(image.src.indexOf(",") + 1)));
+    const program = (await downloads(page))[2];
     assert.match(history, /<path class="mean"/);
-    assert.equal(history, program);
+    assert.equal(drawing(history), drawing(program));
     await page.close();
   });
 
@@ -273,7 +263,7 @@ describe("experiments on the page", () => {
       const results = document.getElementById("experiment-results");
       return { hidden: results.hidden, previous: results.classList.contains("previous"),
         of: document.getElementById("experiment-results-title").textContent,
-        chart: document.querySelectorAll("#experiment-chart svg").length };
+        chart: document.querySelectorAll("#experiment-chart img").length };
     });
     const command = await value(page, "command-line");
     assert.deepEqual(await shown(), { hidden: false, previous: false, of: "Results of " + command, chart: 1 });
@@ -338,13 +328,13 @@ describe("experiments on threads", () => {
   test("served through its service worker the page is isolated, and the sweep runs on threads", async () => {
     const sweep = table.sweeps[0];
     // A context of its own: no service worker yet from the tests above.
-    const context = await chromium.browser.createBrowserContext();
-    const page = await openPage(experimentLink(sweep.options), server.url, context);
+    const context = await site.browser.createBrowserContext();
+    const page = await openPage(experimentLink(sweep.options), site.url, context);
     assert.equal(await page.evaluate(() => self.crossOriginIsolated), false);
     // The worker is registered once the window is up and the page idle; the next visit is
     // answered by it.
     await page.waitForFunction(() => navigator.serviceWorker.controller ||
-      navigator.serviceWorker.getRegistration().then((r) => r && r.active), { timeout: 30000 });
+      navigator.serviceWorker.getRegistration().then((r) => r && r.active));
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.reload();
     await page.waitForFunction(() => !document.getElementById("page-pending") &&
@@ -352,11 +342,7 @@ describe("experiments on threads", () => {
       document.getElementById("run-experiment"));
     const [isolated, cores] = await page.evaluate(() => [self.crossOriginIsolated, navigator.hardwareConcurrency]);
     assert.equal(isolated, true);
-    await page.evaluate(() => {
-      window.__downloads = [];
-      const make = URL.createObjectURL;
-      URL.createObjectURL = (blob) => { window.__downloads.push(blob); return make(blob); };
-    });
+    await captureDownloads(page);
     assert.match(await runExperiment(page), /^Done in /);
     const [csv, metadata] = await downloads(page);
     // The same numbers whatever the threads, which are the browser's cores.
