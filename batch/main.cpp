@@ -11,16 +11,16 @@
 #include <thread>
 #include <vector>
 
-#include "Engine.h"
-#include "Metadata.h"
-#include "Options.h"
-#include "OutputFile.h"
-#include "OutputSize.h"
-#include "PeriodKernel.h"
-#include "Plot.h"
-#include "Progress.h"
-#include "Signals.h"
-#include "SweepPlot.h"
+#include "batch/chart/Plot.h"
+#include "batch/chart/SweepPlot.h"
+#include "batch/cli/Options.h"
+#include "batch/engine/Engine.h"
+#include "batch/engine/Progress.h"
+#include "batch/engine/Signals.h"
+#include "batch/kernel/PeriodKernel.h"
+#include "batch/output/Metadata.h"
+#include "batch/output/OutputFile.h"
+#include "batch/output/OutputSize.h"
 
 namespace {
 
@@ -54,10 +54,11 @@ class TCountingSink : public TByteSink {
 };
 
 // Where the CSV's metadata goes: --metadata, or beside an --output that is (or becomes) a
-// regular file; empty when neither (standard output without --metadata, /dev/null, a pipe).
+// regular file; empty when neither (standard output without --metadata, /dev/null, a pipe,
+// a descriptor given such as /dev/stdout, whatever it is open on).
 std::string MetadataPath(const TBatchOptions& o) {
   if (!o.Metadata.empty()) return o.Metadata;
-  if (o.Output.empty()) return {};
+  if (o.Output.empty() || o.Output == "-" || DescriptorOfPath(o.Output)) return {};
   std::error_code ec;
   const auto status = std::filesystem::status(o.Output, ec);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return {};

@@ -9,9 +9,9 @@
 
 #include "Paired.h"
 #include "ReferencePeriod.h"
-#include "batch/CsvFormat.h"
-#include "batch/Engine.h"
-#include "batch/PeriodKernel.h"
+#include "batch/engine/Engine.h"
+#include "batch/kernel/PeriodKernel.h"
+#include "batch/output/CsvFormat.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "Paired.h"
 #include "Population.h"
-#include "batch/PeriodKernel.h"
-#include "batch/PeriodStats.h"
+#include "batch/kernel/PeriodKernel.h"
+#include "batch/kernel/PeriodStats.h"
 
 namespace {
 

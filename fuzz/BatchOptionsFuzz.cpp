@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "batch/Engine.h"
-#include "batch/Metadata.h"
-#include "batch/Options.h"
-#include "batch/Sweep.h"
-#include "batch/SweepPlot.h"
+#include "batch/chart/SweepPlot.h"
+#include "batch/cli/Options.h"
+#include "batch/engine/Engine.h"
+#include "batch/engine/Sweep.h"
+#include "batch/output/Metadata.h"
 
 namespace {
 

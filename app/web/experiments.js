@@ -303,6 +303,20 @@
   // ---- Running ----
   var running = null;  // the run under way: { started }
   var results = null;  // { csv, metadata, chart } Blobs of the last run
+  // The results shown belong to the command line they came from: a new run clears them, and
+  // a change of the form since marks them as the previous experiment's.
+  function clearResults() {
+    results = null;
+    byId("experiment-results").hidden = true;
+    showChart(null);
+  }
+  function markResults() {
+    if (!results) return;
+    var stale = byId("command-line").value !== results.command;
+    byId("experiment-results").classList.toggle("previous", stale);
+    byId("experiment-results-of").textContent = stale ?
+      "The previous experiment's results, not those of the settings above: " : "Results of ";
+  }
   function setRunning(on) {
     byId("run-experiment").disabled = on;
     byId("stop-experiment").disabled = !on;
@@ -312,7 +326,8 @@
   }
   function run() {
     if (running) return;
-    var mine = running = { started: 0 };
+    var mine = running = { started: 0, command: byId("command-line").value };
+    clearResults();
     setRunning(true);
     byId("experiment-status").textContent = "Checking the settings…";
     check().then(function (chosen) {
@@ -352,7 +367,7 @@
           byId("experiment-status").textContent = tooLarge;
           return;
         }
-        show(answer.files, seconds);
+        show(answer.files, seconds, mine.command);
       });
     }).catch(function (error) {
       if (running !== mine) return;
@@ -368,8 +383,9 @@
     setRunning(false);
     byId("experiment-status").textContent = "Stopped: nothing was kept.";
   }
-  function show(files, seconds) {
+  function show(files, seconds, command) {
     results = {
+      command: command,
       csv: new Blob([files[0]], { type: "text/csv" }),
       metadata: files[1] && new Blob([files[1]], { type: "application/csvm+json" }),
       chart: files[2] && new Blob([files[2]], { type: "image/svg+xml" }),
@@ -378,6 +394,8 @@
     byId("experiment-results").hidden = false;
     byId("download-experiment-metadata").disabled = !results.metadata;
     byId("download-experiment-chart").disabled = !results.chart;
+    byId("experiment-results-command").textContent = command;
+    markResults();
     byId("experiment-status").textContent = "Done in " + seconds.toFixed(1) + " s: " +
       size(results.csv.size) + " of CSV.";
   }
@@ -410,15 +428,46 @@
   function update() {
     var settings = settingsArgs();
     byId("command-line").value = commandText(runArgs(settings, true));
+    // The link holds the experiment, less the settings it takes from the window while it
+    // follows the window (the link holds those already).
+    var linked = following ? withoutWindowSettings(settings) : settings;
     var query = new URLSearchParams(location.search);
-    if (settings.length) query.set("experiment", settings.map(quoted).join(" "));
+    if (linked.length) query.set("experiment", linked.map(quoted).join(" "));
     else query.delete("experiment");
     var search = query.toString();
     history.replaceState(history.state, "", location.pathname + (search ? "?" + search : "") +
       location.hash);
     dispatchEvent(new Event("page-link"));
+    markResults();
+  }
+
+  // ---- The form follows the window ----
+  // The five settings start as the window has them, and follow it until someone changes
+  // one of them here or gives a command line. A field's whole number is written as the
+  // program reads it ("05" is 5); any other text as it is, for the program to name.
+  var following = true;
+  var windowFields = [["experiment-min", "min"], ["experiment-max", "max"],
+    ["experiment-officers", "officers"], ["experiment-caught", "caught_change"],
+    ["experiment-notcaught", "not_caught_change"]];
+  var windowOptions = ["--min", "--max", "--officers", "--caught-change", "--not-caught-change"];
+  function withoutWindowSettings(args) {
+    var rest = [];
+    for (var i = 0; i < args.length; ++i) {
+      if (windowOptions.indexOf(args[i]) >= 0) ++i;
+      else rest.push(args[i]);
+    }
+    return rest;
+  }
+  function followWindow(facts) {
+    if (!following || !facts || !byId("experiment")) return;
+    windowFields.forEach(function (f) {
+      var text = String(facts[f[1]]);
+      byId(f[0]).value = /^\s*[+-]?\d{1,9}\s*$/.test(text) ? String(Number(text)) : text;
+    });
+    update();
   }
   function use(text) {
+    following = false;
     var left = fill(words(text));
     update();
     var line = byId("command-error");
@@ -458,7 +507,10 @@
       event.preventDefault();
       run();
     });
-    form.addEventListener("input", update);
+    form.addEventListener("input", function (event) {
+      if (windowFields.some(function (f) { return f[0] === event.target.id; })) following = false;
+      update();
+    });
     form.addEventListener("change", update);
     byId("stop-experiment").addEventListener("click", stop);
     byId("use-command").addEventListener("click", function () { use(byId("command-line").value); });
@@ -483,8 +535,18 @@
     section.addEventListener("pointerdown", warm);
 
     var given = new URLSearchParams(location.search).get("experiment");
-    if (given !== null) use(given);
-    else update();
+    // An experiment in the link that names none of the window's settings takes them from
+    // the window, as one made on this page does.
+    if (given !== null) {
+      use(given);
+      following = !words(given).some(function (word) {
+        return windowOptions.indexOf(word.split("=")[0]) >= 0;
+      });
+    } else {
+      update();
+    }
+    followWindow(Module.classroom && Module.classroom.lastFacts());
+    addEventListener("page-facts", function (event) { followWindow(event.detail); });
   }
   var join = function () {
     fetch("experiments.html").then(function (r) {

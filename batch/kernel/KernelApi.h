@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "batch/PeriodStats.h"
+#include "batch/kernel/PeriodStats.h"
 
 namespace kernel_detail {
 

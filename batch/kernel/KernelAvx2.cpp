@@ -3,7 +3,7 @@
 // remainders packed into 32-bit lanes, the probabilities eight at a time.
 #include <immintrin.h>
 
-#include "KernelCommon.h"
+#include "batch/kernel/KernelCommon.h"
 
 namespace kernel_detail {
 

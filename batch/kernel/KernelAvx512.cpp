@@ -1,5 +1,5 @@
 // The AVX-512 period kernel for processors without IFMA (the body: KernelAvx512Body.h).
-#include "KernelAvx512Body.h"
+#include "batch/kernel/KernelAvx512Body.h"
 
 namespace kernel_detail {
 

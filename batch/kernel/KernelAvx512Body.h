@@ -10,7 +10,7 @@
 #endif
 #include <immintrin.h>
 
-#include "KernelCommon.h"
+#include "batch/kernel/KernelCommon.h"
 
 namespace kernel_detail {
 

@@ -1,5 +1,5 @@
 // The AVX-512 period kernel with IFMA (the body: KernelAvx512Body.h, built with -mavx512ifma).
-#include "KernelAvx512Body.h"
+#include "batch/kernel/KernelAvx512Body.h"
 
 namespace kernel_detail {
 

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "KernelApi.h"
+#include "batch/kernel/KernelApi.h"
 
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <bit>  // MSVC builds only the portable kernel, so the standard's functions are safe

@@ -2,7 +2,7 @@
 // array first, then the violators counted, then one pass of selects for the probabilities,
 // statuses and statistics. Built with the target's baseline (SSE2, WebAssembly SIMD128); in
 // WebAssembly the draws are written with its vector instructions.
-#include "KernelCommon.h"
+#include "batch/kernel/KernelCommon.h"
 
 #ifdef __wasm_simd128__
 #include <wasm_simd128.h>

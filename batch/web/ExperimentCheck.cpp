@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Options.h"
-#include "OutputSize.h"
+#include "batch/cli/Options.h"
+#include "batch/output/OutputSize.h"
 
 // args: argc arguments after the program's name. Returns the error message, empty when the
 // command line is accepted; *bytes is then the CSV's estimated size. The text stays valid

@@ -3,7 +3,7 @@
 // bar with the time left. Linked in the browser build in place of Progress.cpp.
 #include <emscripten.h>
 
-#include "Progress.h"
+#include "batch/engine/Progress.h"
 
 // clang-format off
 EM_JS(void, TellPageProgress, (double done, double all, double bytes), {

@@ -6,7 +6,7 @@
 # takes deterrence-batch.js and .wasm, and deterrence-batch-threads.js, .wasm and .worker.js
 # (app/web/Web.cmake).
 target_sources(deterrence-batch PRIVATE web/ExperimentCheck.cpp)
-target_include_directories(deterrence-batch PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(deterrence-batch PRIVATE ${PROJECT_SOURCE_DIR})
 set(here ${CMAKE_CURRENT_LIST_DIR})
 target_link_options(deterrence-batch PRIVATE
   -sENVIRONMENT=worker
@@ -30,7 +30,7 @@ target_compile_options(deterrence_batch_threads_libraries PRIVATE -pthread)
 deterrence_use_js_exceptions(deterrence_batch_threads_libraries)
 add_executable(deterrence-batch-threads main.cpp web/ExperimentCheck.cpp)
 target_link_libraries(deterrence-batch-threads PRIVATE deterrence_batch_threads_libraries)
-target_include_directories(deterrence-batch-threads PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(deterrence-batch-threads PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(deterrence-batch-threads PRIVATE DETERRENCE_VERSION="${PROJECT_VERSION}")
 target_compile_options(deterrence-batch-threads PRIVATE -pthread)
 get_target_property(options deterrence-batch LINK_OPTIONS)

@@ -9,7 +9,7 @@
 
 #include "Population.h"
 #include "RoundStats.h"
-#include "batch/PeriodKernel.h"
+#include "batch/kernel/PeriodKernel.h"
 
 namespace {
 

@@ -228,6 +228,107 @@ describe("experiments on the page", () => {
     await page.close();
   });
 
+  test("the history's chart is deterrence-batch --plot's for the same periods", async () => {
+    const page = await openPage();
+    await page.click("#ButtonReset");
+    for (let i = 0; i < 6; ++i) await page.click("#ButtonRun");
+    await page.click("#experiment-periods", { clickCount: 3 });
+    await page.type("#experiment-periods", "6");
+    assert.equal(await value(page, "command-line"), `deterrence-batch --periods 6 ${files}`);
+    assert.match(await runExperiment(page), /^Done in /);
+    // Both charts less their headings (the title, the program's caption and provenance): the
+    // history's as the page shows it (an image of its SVG), the program's as it saved it.
+    const drawing = (svg) => svg.replace(/^<\?xml[^>]*>\s*/, "")
+      .replace(/<metadata[^]*?<\/metadata>/, "")
+      .replace(/<text class="(title|caption)"[^>]*>[^<]*<\/text>/g, "").replace(/>\s+</g, "><");
+    const history = await page.$eval("#chart img", (image) =>
+      decodeURIComponent(image.src.slice(image.src.indexOf(",") + 1)));
+    const program = (await downloads(page))[2];
+    assert.match(history, /<path class="mean"/);
+    assert.equal(drawing(history), drawing(program));
+    await page.close();
+  });
+
+  test("the form starts from the window's settings and follows them until changed here", async () => {
+    const page = await openPage("?officers=10&notcaught=07");
+    assert.equal(await value(page, "experiment-officers"), "10");
+    assert.equal(await value(page, "experiment-notcaught"), "7");
+    assert.equal(await value(page, "command-line"),
+      `deterrence-batch --officers 10 --not-caught-change 7 ${files}`);
+    // The link does not say the window's settings twice.
+    assert.equal(new URL(await page.$eval("#link", (a) => a.href)).searchParams.get("experiment"), null);
+    await page.focus("#TrackBarMinProb");
+    await page.keyboard.press("ArrowRight");
+    await page.waitForFunction(() => document.getElementById("experiment-min").value === "6");
+    // Changed here, the form keeps its own.
+    await page.click("#experiment-officers", { clickCount: 3 });
+    await page.type("#experiment-officers", "2:8:2");
+    await page.$eval("#EditNumberOfOfficers", (e) => e.select());
+    await page.keyboard.sendCharacter("3");
+    await page.waitForFunction(() => document.getElementById("number-officers").textContent === "3");
+    assert.equal(await value(page, "experiment-officers"), "2:8:2");
+    assert.equal(await value(page, "experiment-min"), "6");
+    assert.equal(new URL(await page.$eval("#link", (a) => a.href)).searchParams.get("experiment"),
+      "--min 6 --officers 2:8:2 --not-caught-change 7");
+    await page.close();
+  });
+
+  test("results shown always belong to the command line beside them", async () => {
+    const page = await openPage(experimentLink(["--officers", "2,4"]));
+    assert.match(await runExperiment(page), /^Done in /);
+    const shown = () => page.evaluate(() => {
+      const results = document.getElementById("experiment-results");
+      return { hidden: results.hidden, previous: results.classList.contains("previous"),
+        of: document.getElementById("experiment-results-title").textContent,
+        chart: document.querySelectorAll("#experiment-chart img").length };
+    });
+    const command = await value(page, "command-line");
+    assert.deepEqual(await shown(), { hidden: false, previous: false, of: "Results of " + command, chart: 1 });
+    // The form changed: the results are marked as the previous experiment's.
+    await page.click("#experiment-periods", { clickCount: 3 });
+    await page.type("#experiment-periods", "20");
+    const marked = await shown();
+    assert.equal(marked.previous, true);
+    assert.match(marked.of, /^The previous experiment's results, not those of the settings above: /);
+    assert.ok(marked.of.endsWith(command));
+    // Changed back, they are the results of what the box says again.
+    await page.click("#experiment-periods", { clickCount: 3 });
+    await page.type("#experiment-periods", "10");
+    assert.equal((await shown()).previous, false);
+    // A refused experiment and a stopped one leave nothing of the earlier one.
+    await page.click("#experiment-officers", { clickCount: 3 });
+    await page.type("#experiment-officers", "x");
+    assert.doesNotMatch(await runExperiment(page), /^Done/);
+    assert.deepEqual(await shown(), { ...(await shown()), hidden: true, chart: 0 });
+    await page.$eval("#command-line", (box) => { box.value = "--officers 2,4"; });
+    await page.click("#use-command");
+    assert.match(await runExperiment(page), /^Done in /);
+    await page.$eval("#command-line", (box) => {
+      box.value = "--officers 0:50 --periods 1000 --repeats 2000 --record last";
+    });
+    await page.click("#use-command");
+    await page.click("#run-experiment");
+    await page.waitForFunction(() => document.getElementById("experiment-progress").value > 0,
+      { timeout: 60000 });
+    await page.click("#stop-experiment");
+    assert.equal(await status(page), "Stopped: nothing was kept.");
+    assert.deepEqual(await shown(), { ...(await shown()), hidden: true, chart: 0 });
+    await page.close();
+  });
+
+  test("a very long value is refused in a message that wraps, the page no wider", async () => {
+    const page = await openPage();
+    await page.$eval("#experiment-officers", (e) => {
+      e.value = "9".repeat(10000);
+      e.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    assert.doesNotMatch(await runExperiment(page), /^Done/);
+    assert.match(await text(page, "experiment-officers-error"), /^--officers '9999/);
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth -
+      document.documentElement.clientWidth), 0);
+    await page.close();
+  });
+
   test("the single file runs an experiment when opened from a disk", async () => {
     const single = "file://" + resolve(pageFolder, "Deterrence.html");
     const sweep = table.sweeps[1];

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/Engine.h"
-#include "batch/Options.h"
+#include "batch/cli/Options.h"
+#include "batch/engine/Engine.h"
 
 struct TStringSink : TByteSink {
   std::string Text;

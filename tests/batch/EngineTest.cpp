@@ -190,6 +190,45 @@ TEST(BatchEngine, ALongRunsRowsAreWrittenInPartsWithTheSameBytes) {
   }
 }
 
+// Runs whose statistics are more than a chunk may hold (2 MB shared by all chunks): they
+// reach the aggregate part by part while the run plays, and the rows and the chart's curves
+// are the same whatever the threads, and the same as when only a few periods are recorded
+// (whose statistics a chunk holds whole).
+TEST(BatchEngine, ALongRunsStatisticsAreAggregatedInPartsWithTheSameBytes) {
+  const std::vector<std::string> args = {"--aggregate", "--periods", "30000",  "--repeats", "3",
+                                         "--officers",  "3,9",       "--seed", "3"};
+  std::string first;
+  std::vector<TConfigSeries> firstSeries;
+  for (int threads : {1, 3, 31}) {
+    std::vector<TConfigSeries> series;
+    const std::string text = SweepText(args, threads, &series);
+    if (threads == 1) {
+      first = text;
+      firstSeries = series;
+    }
+    EXPECT_TRUE(text == first) << threads << " threads";
+    ASSERT_EQ(series.size(), 2u);
+    for (std::size_t c = 0; c < 2; ++c) {
+      EXPECT_EQ(series[c].Periods, firstSeries[c].Periods) << threads << " threads";
+      EXPECT_EQ(series[c].ViolatedMean, firstSeries[c].ViolatedMean) << threads << " threads";
+      EXPECT_EQ(series[c].CaughtSd, firstSeries[c].CaughtSd) << threads << " threads";
+    }
+  }
+  const std::vector<std::string> all = Lines(first);
+  ASSERT_EQ(all.size(), 1u + 2 * 30000);
+  // Every 7919th period, recorded alone, gives the same rows.
+  const std::vector<std::string> some = Lines(SweepText(With(args, {"--record", "every:7919"}), 3));
+  ASSERT_EQ(some.size(), 1u + 2 * 3);
+  for (std::size_t i = 1; i < some.size(); ++i) {
+    const std::size_t config = (i - 1) / 3, k = (i - 1) % 3 + 1;
+    EXPECT_EQ(some[i], all[config * 30000 + k * 7919]) << i;
+  }
+  // The chart's curve has a point where the rows have that period.
+  const std::vector<std::string> row = Fields(all[1 + 29999]);
+  ASSERT_EQ(firstSeries[0].Periods.back(), 30000);
+  EXPECT_NEAR(firstSeries[0].ViolatedMean.back(), std::stod(row[8]), 0.00005);
+}
+
 // With one thread, the progress is reported within a long run, and a stop ends the run
 // early rather than at its end.
 TEST(BatchEngine, OneThreadReportsAndStopsWithinALongRun) {

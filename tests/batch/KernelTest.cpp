@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "batch/PeriodKernel.h"
-#include "batch/Sweep.h"
+#include "batch/engine/Sweep.h"
 #include "batch/kernel/KernelCommon.h"
+#include "batch/kernel/PeriodKernel.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <locale>
 
 #include "BatchFixture.h"
-#include "batch/Plot.h"
+#include "batch/chart/Plot.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "BatchFixture.h"
-#include "batch/Metadata.h"
+#include "batch/output/Metadata.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/Options.h"
-#include "batch/Sweep.h"
+#include "batch/cli/Options.h"
+#include "batch/engine/Sweep.h"
 
 namespace {
 

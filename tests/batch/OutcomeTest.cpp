@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "BatchFixture.h"
-#include "batch/Outcome.h"
+#include "batch/engine/Outcome.h"
 
 namespace {
 

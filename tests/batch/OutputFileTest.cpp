@@ -8,11 +8,17 @@
 #include <string>
 #include <thread>
 
-#include "batch/ByteCount.h"
-#include "batch/OutputFile.h"
+#include "batch/output/ByteCount.h"
+#include "batch/output/OutputFile.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
 #endif
 
 namespace {
@@ -184,6 +190,143 @@ TEST_F(BatchOutput, FileRules) {
       EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
     }
   }
+}
+
+// Puts `fd` in the place of descriptor `target` (standard output or error) until destroyed.
+class TDescriptorSwap {
+ public:
+  TDescriptorSwap(int fd, int target) : target_(target), saved_(dup(target)) {
+    std::fflush(nullptr);
+    dup2(fd, target);
+  }
+  ~TDescriptorSwap() {
+    std::fflush(nullptr);
+    dup2(saved_, target_);
+    close(saved_);
+  }
+
+ private:
+  int target_, saved_;
+};
+
+// The program's own descriptors are written through, whatever they are open on: a file the
+// shell opened for appending (>>) keeps what it held, a file opened with > after earlier
+// lines goes on after them, a pipe is written as a pipe; nothing is made beside them, and
+// the file is never replaced.
+TEST_F(BatchOutput, ADescriptorGivenIsWrittenThroughInPlace) {
+  enum class TOpen { Append, AfterEarlierLines, Pipe };
+  struct Case {
+    const char* form;  // %d: the descriptor
+    int fixed;         // -1, or the descriptor the form always names (standard output, error)
+    TOpen open;
+    bool throughLink;  // given as a symbolic link to the form
+  };
+  const Case cases[] = {
+      {"/dev/stdout", 1, TOpen::Append, false},
+      {"/dev/stdout", 1, TOpen::Pipe, false},
+      {"/dev/stderr", 2, TOpen::AfterEarlierLines, false},
+      {"/dev/stderr", 2, TOpen::Pipe, false},
+      {"/dev/fd/%d", -1, TOpen::Append, false},
+      {"/dev/fd/%d", -1, TOpen::AfterEarlierLines, false},
+      {"/dev/fd/%d", -1, TOpen::Pipe, false},
+      {"/proc/self/fd/%d", -1, TOpen::Append, false},
+      {"/proc/self/fd/%d", -1, TOpen::Pipe, false},
+      {"/dev/fd/%d", -1, TOpen::Append, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.form) + (c.open == TOpen::Pipe ? " on a pipe" : " on a file") +
+                 (c.throughLink ? " through a link" : ""));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path file = dir / "app.csv";
+    int fd = -1, readEnd = -1;
+    if (c.open == TOpen::Pipe) {
+      int ends[2];
+      ASSERT_EQ(pipe(ends), 0);
+      readEnd = ends[0];
+      fd = ends[1];
+    } else {
+      { std::ofstream(file, std::ios::binary) << "earlier\n"; }
+      fd = c.open == TOpen::Append ? open(file.c_str(), O_WRONLY | O_APPEND)
+                                   : open(file.c_str(), O_WRONLY);
+      ASSERT_GE(fd, 0);
+      if (c.open == TOpen::AfterEarlierLines) {
+        ASSERT_EQ(lseek(fd, 0, SEEK_END), 8);
+      }
+    }
+    struct stat before {};
+    ASSERT_EQ(fstat(fd, &before), 0);
+    const int given = c.fixed >= 0 ? c.fixed : fd;
+    char path[64];
+    std::snprintf(path, sizeof path, c.form, given);
+    std::string name = path;
+    if (c.throughLink) {
+      fs::create_symlink(path, dir / "link.csv");
+      name = (dir / "link.csv").string();
+    }
+    {
+      std::optional<TDescriptorSwap> swap;
+      if (c.fixed >= 0) swap.emplace(fd, c.fixed);
+      TOutputFile out("--output", name);
+      out.Write("new\n");
+      out.Commit();
+    }
+    close(fd);
+    if (c.open == TOpen::Pipe) {
+      char buffer[64];
+      const ssize_t n = read(readEnd, buffer, sizeof buffer);
+      close(readEnd);
+      EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0), "new\n");
+    } else {
+      EXPECT_EQ(Read(file), "earlier\nnew\n");
+      struct stat after {};
+      ASSERT_EQ(stat(file.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, not a new one in its place
+    }
+    std::vector<std::string> expected;
+    if (c.open != TOpen::Pipe) expected.push_back("app.csv");
+    if (c.throughLink) expected.push_back("link.csv");
+    EXPECT_EQ(Names(), expected);
+  }
+}
+
+TEST_F(BatchOutput, ADescriptorThatCannotBeWrittenIsAnError) {
+  const fs::path file = dir / "in.csv";
+  { std::ofstream(file) << "kept\n"; }
+  const int readOnly = open(file.c_str(), O_RDONLY);
+  ASSERT_GE(readOnly, 0);
+  int closed = dup(readOnly);
+  close(closed);
+  for (const int fd : {readOnly, closed}) {
+    const std::string path = "/dev/fd/" + std::to_string(fd);
+    try {
+      TOutputFile out("--output", path);
+      ADD_FAILURE() << path << " was accepted";
+    } catch (const TOutputError& e) {
+      EXPECT_EQ(std::string(e.what()), "--output '" + path + "': cannot write: " + strerror(EBADF));
+    }
+  }
+  close(readOnly);
+  EXPECT_EQ(Read(file), "kept\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{"in.csv"});
+}
+
+TEST(BatchDescriptorPath, OnlyTheProgramsOwnDescriptorsAreRecognised) {
+  const std::pair<const char*, std::optional<int>> cases[] = {
+      {"/dev/stdout", 1},
+      {"/dev/stderr", 2},
+      {"/dev/fd/0", 0},
+      {"/dev/fd/17", 17},
+      {"/proc/self/fd/5", 5},
+      {"/dev/null", std::nullopt},
+      {"/dev/fd/", std::nullopt},
+      {"/dev/fd/1x", std::nullopt},
+      {"/dev/fd/-1", std::nullopt},
+      {"/proc/1/fd/3", std::nullopt},
+      {"out.csv", std::nullopt},
+      {"/dev/fd/99999999999", std::nullopt},
+  };
+  for (const auto& [path, fd] : cases) EXPECT_EQ(DescriptorOfPath(path), fd) << path;
 }
 
 TEST_F(BatchOutput, ALoopOfLinksIsAnError) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "BatchFixture.h"
-#include "batch/OutputSize.h"
+#include "batch/output/OutputSize.h"
 
 namespace {
 

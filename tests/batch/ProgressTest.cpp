@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "batch/Progress.h"
+#include "batch/engine/Progress.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "BatchFixture.h"
-#include "batch/SweepPlot.h"
+#include "batch/chart/SweepPlot.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "BatchFixture.h"
-#include "batch/CsvFormat.h"
-#include "batch/Sweep.h"
+#include "batch/engine/Sweep.h"
+#include "batch/output/CsvFormat.h"
 #include "tests/ui/ProgramFixture.h"
 
 namespace {

@@ -11,8 +11,10 @@ import fcntl
 import os
 import pty
 import pwd
+import re
 import resource
 import select
+import shutil
 import signal
 import struct
 import subprocess
@@ -317,6 +319,71 @@ class Batch(unittest.TestCase):
                             "deterrence-batch: --threads '99999999999': must be from 1 to 1024\n")):
             result = run(*args, "--output", self.path("out.csv"))
             self.assertEqual((result.returncode, result.stderr), (2, line))
+
+    def test_the_shells_descriptors_are_written_through(self):
+        d = self.dir.name
+        rows = run("--periods", "2").stdout
+        shell = lambda line: subprocess.run(["sh", "-c", line, "sh", BINARY], cwd=d,
+                                            capture_output=True, text=True, timeout=120)
+        svg = "<svg>"  # stands for a whole chart: its command line differs from case to case
+        cases = (
+            # (command line, the file it leaves, what that file holds)
+            ('echo earlier > app.csv; "$1" --periods 2 -o /dev/stdout >> app.csv',
+             "app.csv", "earlier\n" + rows),
+            ('{ echo earlier; "$1" --periods 2 -o /dev/stdout; } > app.csv',
+             "app.csv", "earlier\n" + rows),
+            ('"$1" --periods 2 -o /dev/stdout | cat > piped.csv', "piped.csv", rows),
+            ('"$1" --periods 2 -o /dev/fd/3 3>> app.csv', "app.csv", rows),
+            ('"$1" --periods 2 -o /proc/self/fd/1 | cat > piped.csv', "piped.csv", rows),
+            ('echo "<!-- -->" > chart.svg; "$1" --periods 2 -o /dev/null --plot /dev/stderr '
+             '2>> chart.svg', "chart.svg", "<!-- -->\n" + svg),
+            ('"$1" --periods 2 -o /dev/null --plot /dev/stderr 2>&1 | cat > chart.svg',
+             "chart.svg", svg),
+        )
+        for line, name, expected in cases:
+            with self.subTest(line):
+                for entry in os.listdir(d):
+                    os.remove(os.path.join(d, entry))
+                result = shell(line)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with open(os.path.join(d, name)) as f:
+                    text = f.read()
+                if expected.endswith(svg):
+                    before = expected[:-len(svg)]
+                    self.assertEqual(text[:len(before)], before)
+                    self.assertEqual(ET.fromstring(text[len(before):]).tag, SVG + "svg")
+                else:
+                    self.assertEqual(text, expected)
+                self.assertEqual(os.listdir(d), [name])  # no metadata beside it
+                for path in ("/dev/stdout-metadata.json", "/dev/stderr-metadata.json",
+                             "/dev/fd/3-metadata.json"):
+                    self.assertFalse(os.path.exists(path), path)
+
+    def test_a_finished_file_is_on_the_disk_before_success(self):
+        if not shutil.which("strace"):
+            self.skipTest("strace is not installed (scripts/setup test installs it)")
+        out, log = self.path("out.csv"), self.path("calls")
+        result = subprocess.run(["strace", "-f", "-y", "-o", log, "-e",
+                                 "trace=fsync,fdatasync,rename,renameat,renameat2,exit_group",
+                                 BINARY, "--periods", "2", "-o", out, "--metadata",
+                                 self.path("meta.json")],
+                                capture_output=True, text=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(log) as f:
+            calls = [l.split(None, 1)[1] for l in f if "resumed" not in l and "+++" not in l]
+        def index(pattern):
+            found = [i for i, c in enumerate(calls) if re.search(pattern, c)]
+            self.assertTrue(found, "no %s in %s" % (pattern, calls))
+            return found[0]
+        for name in ("out.csv", "meta.json"):
+            part = re.escape(self.path(name)) + r"\.part-"
+            synced = index(r"^fsync\(\d+<" + part)
+            renamed = index(r"^rename\w*\(.*" + part)
+            folder = [i for i, c in enumerate(calls)
+                      if i > renamed and re.match(r"fsync\(\d+<%s>\)" % re.escape(self.dir.name), c)]
+            self.assertLess(synced, renamed, calls)
+            self.assertTrue(folder, "the folder is not synced after renaming %s: %s" % (name, calls))
+            self.assertLess(folder[0], index(r"^exit_group"), calls)
 
     def test_a_file_the_user_cannot_write_is_refused(self):
         # Its folder may be writable (so the file could be replaced), the file is not.

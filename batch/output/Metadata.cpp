@@ -1,0 +1,321 @@
+// Writing the provenance as JSON (CSV on the Web) and as a caption.
+// GCC 12 at -O3 warns wrongly about std::string's operator+ on a literal (its bug 105329).
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+#include "batch/output/Metadata.h"
+
+#include <ctime>
+#include <string_view>
+#include <vector>
+
+#include "batch/engine/Engine.h"
+
+namespace {
+
+// A JSON string: quotes, backslashes and control characters escaped, and any byte that is
+// not part of valid UTF-8 replaced by U+FFFD so the document stays valid.
+std::string Json(std::string_view text) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      static const char* const kHex = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      // The length of a well-formed sequence starting here, or 0.
+      const std::size_t n = c >= 0xC2 && c <= 0xDF   ? 2
+                            : c >= 0xE0 && c <= 0xEF ? 3
+                            : c >= 0xF0 && c <= 0xF4 ? 4
+                                                     : 0;
+      bool ok = n > 0 && i + n <= text.size();
+      for (std::size_t k = 1; ok && k < n; ++k) {
+        ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+      }
+      if (ok && n == 3) {
+        const auto c1 = static_cast<unsigned char>(text[i + 1]);
+        ok = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);  // overlong, surrogate
+      }
+      if (ok && n == 4) {
+        const auto c1 = static_cast<unsigned char>(text[i + 1]);
+        ok = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
+      }
+      if (ok) {
+        out.append(text.substr(i, n));
+        i += n;
+        continue;
+      }
+      out += "\xEF\xBF\xBD";
+    }
+    ++i;
+  }
+  return out + "\"";
+}
+
+// A word as a POSIX shell reads it back: bare when safe, else in single quotes.
+std::string ShellWord(const std::string& word) {
+  const bool bare = !word.empty() && word.find_first_not_of(
+                                         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                         "0123456789-_=+:,./@%") == std::string::npos;
+  if (bare) return word;
+  std::string out = "'";
+  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+struct TSettingText {
+  const char* Option;
+  const char* Name;
+  const char* Default;
+};
+const TSettingText kSettings[] = {{"--min", "min", "5"},
+                                  {"--max", "max", "95"},
+                                  {"--officers", "officers", "5"},
+                                  {"--caught-change", "caught change", "10"},
+                                  {"--not-caught-change", "not caught change", "5"}};
+
+std::string Given(const TBatchOptions& o, const char* option, const char* fallback) {
+  const auto it = o.Given.find(option);
+  return it == o.Given.end() ? fallback : it->second;
+}
+
+const TValueList& ListOf(const TBatchOptions& o, int k) {
+  const TValueList* lists[] = {&o.Min, &o.Max, &o.Officers, &o.CaughtChange, &o.NotCaughtChange};
+  return *lists[k];
+}
+
+std::string SeedJson(const TBatchOptions& o) {
+  std::string out = "{\n    \"given\": ";
+  out += o.Seed ? Json(Given(o, "--seed", "")) : "null";
+  out += ",\n    \"value\": " + (o.Seed ? std::to_string(*o.Seed) : std::string("null"));
+  const std::string s = std::to_string(o.Seed.value_or(0));
+  out += ",\n    \"derivation\": ";
+  out += Json(o.Seed ? "run r starts its generator in state SplitMix64(" + s + " * 2^32 + r)"
+                     : "run 0 starts where the window starts; run r > 0 starts its generator in "
+                       "state SplitMix64(0 * 2^32 + r)");
+  return out + "\n  }";
+}
+
+std::string SettingsJson(const TBatchOptions& o, int threads) {
+  std::string out = "{\n";
+  for (const TSettingText& s : kSettings) {
+    out += "    " + Json(s.Option + 2) + ": " + Json(Given(o, s.Option, s.Default)) + ",\n";
+  }
+  const auto add = [&out](const char* name, const std::string& value) {
+    out += "    " + Json(name) + ": " + value + ",\n";
+  };
+  const auto flag = [](bool on) { return std::string(on ? "true" : "false"); };
+  add("periods", std::to_string(o.Periods));
+  add("repeats", std::to_string(o.Repeats));
+  add("record", Json(o.Record.Text()));
+  add("aggregate", flag(o.Aggregate));
+  add("cells", flag(o.Cells));
+  add("summary", flag(o.Summary));
+  add("deterred-at", o.DeterredAt ? std::to_string(*o.DeterredAt) : "null");
+  add("shard", Json(std::to_string(o.ShardIndex) + "/" + std::to_string(o.ShardCount)));
+  add("threads", std::to_string(threads));
+  add("output", o.Output.empty() ? "null" : Json(o.Output));
+  add("plot", o.Plot.empty() ? "null" : Json(o.Plot));
+  if (!o.Plot.empty()) {
+    add("plot-kind", Json(o.PlotKind == TPlotKind::Sweep ? "sweep" : "periods"));
+    const TBand band = o.Band.value_or(o.PlotKind == TPlotKind::Sweep ? TBand::Ci : TBand::Sd);
+    add("band", Json(band == TBand::Sd ? "sd" : "ci"));
+  }
+  out.resize(out.size() - 2);  // the last comma
+  return out + "\n  }";
+}
+
+// The provenance members shared by both documents, each line ending in ",\n".
+std::string Provenance(const TBatchOptions& o, const TProvenance& p, const char* title) {
+  std::string commandLine = ShellWord(p.Program);
+  std::string arguments = "[";
+  for (const std::string& a : o.Args) {
+    commandLine += " " + ShellWord(a);
+    arguments += (arguments.size() > 1 ? ", " : "") + Json(a);
+  }
+  arguments += "]";
+  const TSweep sweep(o);
+  const TShard shard(sweep, o);
+  std::string out;
+  out += "  \"dc:title\": " + Json(title) + ",\n";
+  out += "  \"dc:description\": " + Json(Caption(o)) + ",\n";
+  out += "  \"dc:creator\": " + Json("deterrence-batch " + p.Version) + ",\n";
+  out += "  \"dc:created\": " + Json(p.Created) + ",\n";
+  out += "  \"schema:name\": \"deterrence-batch\",\n";
+  out += "  \"schema:softwareVersion\": " + Json(p.Version) + ",\n";
+  out += "  \"schema:commandLine\": " + Json(commandLine) + ",\n";
+  out += "  \"schema:arguments\": " + arguments + ",\n";
+  out += "  \"schema:seed\": " + SeedJson(o) + ",\n";
+  out += "  \"schema:settings\": " + SettingsJson(o, p.Threads) + ",\n";
+  out += "  \"schema:configurations\": " + std::to_string(sweep.Configs()) + ",\n";
+  out += "  \"schema:runs\": " + std::to_string(shard.Runs()) + ",\n";
+  return out;
+}
+
+struct TColumnText {
+  const char* Name;
+  const char* Type;
+  const char* Meaning;
+};
+const TColumnText kColumns[] = {
+    {"run", "integer", "the run's index in the sweep: configuration * repeats + repeat"},
+    {"config", "integer", "the configuration's index in the sweep"},
+    {"min", "integer", "lowest starting violation probability (percent points)"},
+    {"max", "integer", "highest starting violation probability (percent points)"},
+    {"officers", "integer", "officers per period"},
+    {"caught_change", "integer", "drop of a caught violator's probability (percent points)"},
+    {"not_caught_change", "integer", "rise of an uncaught violator's probability (percent points)"},
+    {"repeat", "integer", "the run's repeat of its configuration, from 0"},
+    {"repeats", "integer", "runs of the configuration"},
+    {"period", "integer", "the period: 0 is the population right after Reset, then 1, 2, ..."},
+    {"periods", "integer", "periods played"},
+    {"violated", "integer", "probationers who violated in the period, caught or not"},
+    {"caught", "integer", "violators caught in the period"},
+    {"mean_prob", "decimal", "mean violation probability after the period (percent points)"},
+    {"min_prob", "integer", "lowest violation probability after the period (percent points)"},
+    {"max_prob", "integer", "highest violation probability after the period (percent points)"},
+    {"probationer", "integer", "the probationer: column k % 10 and row k / 10 of the board"},
+    {"status", "string", "compliant, violated (not caught) or caught in the period"},
+    {"prob", "integer", "the probationer's violation probability after the period"},
+    {"violated_last", "integer", "violators in the last period"},
+    {"caught_last", "integer", "violators caught in the last period"},
+    {"violated_mean", "decimal", "mean violators per period"},
+    {"caught_total", "integer", "violators caught over all periods"},
+    {"deterred_at", "integer",
+     "the first period with at most --deterred-at violators; empty if none"},
+    {"deterred", "integer", "runs deterred (with a deterred_at)"},
+};
+
+const TColumnText* FindColumn(std::string_view name) {
+  for (const TColumnText& c : kColumns) {
+    if (name == c.Name) return &c;
+  }
+  return nullptr;
+}
+
+// A column of the header with its type and meaning; an aggregate's "<base>_<statistic>"
+// takes its base's meaning.
+std::string ColumnJson(const std::string& name, bool aggregate) {
+  struct TStatText {
+    const char* Suffix;
+    const char* Meaning;
+  };
+  static const TStatText kStats[] = {
+      {"_mean", "mean across the runs of: "},
+      {"_sd", "sample standard deviation across the runs (empty for fewer than two) of: "},
+      {"_ci_low", "lower end of the 95 % confidence interval of the mean (Student's t) of: "},
+      {"_ci_high", "upper end of the 95 % confidence interval of the mean (Student's t) of: "}};
+  std::string type = "string", meaning;
+  bool found = false;
+  // An aggregate's "violated_mean" is the mean of "violated", not a run's own mean.
+  for (const TStatText& s : kStats) {
+    const std::string_view suffix = s.Suffix;
+    if (!aggregate || name.size() <= suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      continue;
+    }
+    if (const TColumnText* base = FindColumn(name.substr(0, name.size() - suffix.size()))) {
+      type = "decimal";
+      meaning = std::string(s.Meaning) + base->Meaning;
+      found = true;
+      break;
+    }
+  }
+  if (const TColumnText* c = FindColumn(name); c && !found) {
+    type = c->Type;
+    meaning = c->Meaning;
+  }
+  return "      {\"name\": " + Json(name) + ", \"titles\": " + Json(name) +
+         ", \"datatype\": " + Json(type) +
+         ", \"null\": \"\", \"dc:description\": " + Json(meaning) + "}";
+}
+
+std::string TableTitle(const TBatchOptions& o) {
+  if (o.Summary) {
+    return o.Aggregate ? "Deterrence model: the outcomes of each configuration's runs"
+                       : "Deterrence model: the outcomes of each run";
+  }
+  if (o.Aggregate) return "Deterrence model: each configuration's runs per period";
+  return o.Cells ? "Deterrence model: each probationer per period of each run"
+                 : "Deterrence model: each run per period";
+}
+
+}  // namespace
+
+std::string UtcNow() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm* utc = std::gmtime(&now);  // called once, from main, before any worker starts
+  char text[32] = "";
+  if (utc) std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", utc);
+  return text;
+}
+
+std::string Caption(const TBatchOptions& o) {
+  std::string swept, fixed;
+  for (int k = 0; k < 5; ++k) {
+    std::string& part = ListOf(o, k).Count() > 1 ? swept : fixed;
+    if (!part.empty()) part += ", ";
+    part +=
+        std::string(kSettings[k].Name) + " " + Given(o, kSettings[k].Option, kSettings[k].Default);
+  }
+  std::string caption = swept.empty() ? fixed : swept + "; " + fixed;
+  caption += "; " + std::to_string(o.Periods) + (o.Periods == 1 ? " period, " : " periods, ") +
+             std::to_string(o.Repeats) + (o.Repeats == 1 ? " repeat" : " repeats");
+  caption += o.Seed ? "; seed " + Given(o, "--seed", "") : "; no seed (the window's start)";
+  if (o.ShardCount > 1) {
+    caption += "; shard " + std::to_string(o.ShardIndex) + "/" + std::to_string(o.ShardCount);
+  }
+  return caption;
+}
+
+std::string TableMetadata(const TBatchOptions& o, const TProvenance& p, const std::string& url,
+                          std::uint64_t rows) {
+  std::string out =
+      "{\n  \"@context\": [\"http://www.w3.org/ns/csvw\", {\"@language\": \"en\"}],\n";
+  out += "  \"url\": " + Json(url) + ",\n";
+  out += Provenance(o, p, TableTitle(o).c_str());
+  out += "  \"schema:rowCount\": " + std::to_string(rows) + ",\n";
+  out +=
+      "  \"dialect\": {\"header\": true, \"headerRowCount\": 1, \"delimiter\": \",\", "
+      "\"lineTerminators\": [\"\\n\"]},\n";
+  out += "  \"tableSchema\": {\n    \"columns\": [\n";
+  std::string header = CsvHeader(o);
+  if (!header.empty() && header.back() == '\n') header.pop_back();
+  std::size_t begin = 0;
+  while (true) {
+    const std::size_t comma = std::min(header.find(',', begin), header.size());
+    out += ColumnJson(header.substr(begin, comma - begin), o.Aggregate);
+    if (comma == header.size()) break;
+    out += ",\n";
+    begin = comma + 1;
+  }
+  out += "\n    ]\n  }\n}\n";
+  return out;
+}
+
+std::string ChartMetadata(const TBatchOptions& o, const TProvenance& p) {
+  std::string out =
+      "{\n  \"@context\": [\"http://www.w3.org/ns/csvw\", {\"@language\": \"en\"}],\n";
+  out += Provenance(o, p, "Deterrence model: a chart of a sweep");
+  out.resize(out.size() - 2);
+  return out + "\n}\n";
+}
+
+std::string DescribedUrl(const std::string& metadataPath) {
+  std::string name = metadataPath.substr(metadataPath.find_last_of("/\\") + 1);
+  for (const std::string_view suffix : {"-metadata.json", ".json"}) {
+    if (name.size() > suffix.size() &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      name.resize(name.size() - suffix.size());
+      break;
+    }
+  }
+  return name;
+}

@@ -1,0 +1,35 @@
+// Provenance of every file deterrence-batch writes: a CSV's description in the W3C "CSV on
+// the Web" form (FILE-metadata.json), the same for a chart's <metadata>, and a one-line
+// caption of the settings and seed.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "batch/cli/Options.h"
+
+// What the command line alone does not say.
+struct TProvenance {
+  std::string Program;  // as it was started (argv[0])
+  std::string Version;
+  std::string Created;  // UTC, ISO 8601
+  int Threads = 1;
+};
+
+// Now, UTC, as "2026-01-31T12:00:00Z".
+std::string UtcNow();
+
+// "officers 0:30:5, caught change 5,10; min 5, max 95, not caught change 5; 100 periods,
+// 50 repeats; seed 1": the swept settings, those held fixed, the runs and the seed.
+std::string Caption(const TBatchOptions& options);
+
+// The CSV's metadata document: url is the CSV's name relative to the document, rows the
+// number of rows under the header.
+std::string TableMetadata(const TBatchOptions& options, const TProvenance& provenance,
+                          const std::string& url, std::uint64_t rows);
+
+// The same provenance without the table, for a chart.
+std::string ChartMetadata(const TBatchOptions& options, const TProvenance& provenance);
+
+// The CSV file a metadata file describes: "x.csv" for "dir/x.csv-metadata.json", else the
+// metadata file's name without ".json".
+std::string DescribedUrl(const std::string& metadataPath);
