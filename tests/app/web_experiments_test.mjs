@@ -72,16 +72,57 @@ async function downloads(page) {
   return page.evaluate(() => Promise.all(window.__downloads.slice(-3).map((b) => b.text())));
 }
 
+// Whether "123 bytes" or "4.4 kB" (decimal units, one decimal) tells the byte count.
+function sizeTells(text, bytes) {
+  const m = /^(\d+) bytes$|^(\d+\.\d) ([kMGT])B$/.exec(text);
+  if (!m) return false;
+  if (m[1] !== undefined) return Number(m[1]) === bytes;
+  const unit = 1000 ** (" kMGT".indexOf(m[3]));
+  return Math.abs(Number(m[2]) * unit - bytes) <= 0.05 * unit;
+}
+
 describe("experiments on the page", () => {
+  test("the form starts as the program does, and writes the command line as it quotes", async () => {
+    const page = await openPage();
+    assert.equal(await value(page, "command-line"), `deterrence-batch ${files}`);
+    const shown = {};
+    for (const [id, setting] of [["min", "min"], ["max", "max"], ["officers", "officers"],
+      ["caught", "caught-change"], ["notcaught", "not-caught-change"], ["periods", "periods"],
+      ["repeats", "repeats"], ["seed", "seed"], ["deterred-at", "deterred-at"]]) {
+      shown[setting] = await value(page, "experiment-" + id);
+    }
+    // What the program took, given no settings at all.
+    assert.match(await runExperiment(page), /^Done in /);
+    const [, metadata] = await downloads(page);
+    const taken = JSON.parse(metadata)["schema:settings"];
+    for (const setting of ["min", "max", "officers", "caught-change", "not-caught-change",
+      "periods", "repeats"]) {
+      assert.equal(shown[setting], String(taken[setting]), setting);
+    }
+    assert.deepEqual([shown.seed, shown["deterred-at"], taken["deterred-at"],
+      JSON.parse(metadata)["schema:seed"].given], ["", "", null, null]);
+    // A word the shell would split or read otherwise is quoted in the command line.
+    await page.$eval("#command-line", (box) => { box.value = "--seed \"a b'c\" --record 'x;y'"; });
+    await steadyClick(page, "#use-command");
+    assert.equal(await value(page, "command-line"),
+      `deterrence-batch --seed 'a b'\\''c' --record 'x;y' ${files}`);
+    await page.close();
+  });
+
   test("each experiment of the table writes the program's own files", async () => {
     for (const sweep of table.sweeps) {
       const page = await openPage(experimentLink(sweep.options));
       try {
         assert.equal(await value(page, "command-line"),
           `deterrence-batch ${sweep.options.join(" ")} ${files}`, sweep.name);
-        assert.match(await runExperiment(page), /^Done in /, sweep.name);
+        const done = await runExperiment(page);
+        assert.match(done, /^Done in /, sweep.name);
         const [csv, metadata, chart] = await downloads(page);
         assert.equal(csv, kept(sweep.name, ".csv"), sweep.name);
+        // The command line shown is the one the program wrote into its metadata, and the
+        // CSV's size is told as the program tells sizes.
+        assert.equal(await value(page, "command-line"), JSON.parse(metadata)["schema:commandLine"]);
+        assert.ok(sizeTells(/: (.*) of CSV\.$/.exec(done)[1], csv.length), done);
         assert.equal(normalised(metadata), kept(sweep.name, ".csv-metadata.json"), sweep.name);
         assert.equal(normalised(chart), kept(sweep.name, ".svg"), sweep.name);
         // The chart on the page is the one saved, shown as an image of the file (named by its
