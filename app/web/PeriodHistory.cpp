@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "batch/engine/Aggregate.h"
+#include "batch/recorders/Aggregate.h"
 #include "batch/output/Columns.h"
 #include "batch/output/CsvFormat.h"
 

@@ -10,7 +10,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { captureDownloads, open, steadyClick, useBrowser } from "./browser.mjs";
+import { captureDownloads, insertText, open, steadyClick, useBrowser } from "./browser.mjs";
 
 const [pageFolder] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
@@ -273,7 +273,7 @@ describe("experiments on the page", () => {
     const page = await openPage();
     await page.click("#ButtonReset");
     for (let i = 0; i < 6; ++i) await page.click("#ButtonRun");
-    await page.click("#experiment-periods", { clickCount: 3 });
+    await selectAll(page, "#experiment-periods");
     await page.type("#experiment-periods", "6");
     assert.equal(await value(page, "command-line"), `deterrence-batch --periods 6 ${files}`);
     assert.match(await runExperiment(page), /^Done in /);
@@ -302,10 +302,10 @@ describe("experiments on the page", () => {
     await page.keyboard.press("ArrowRight");
     await page.waitForFunction(() => document.getElementById("experiment-min").value === "6");
     // Changed here, the form keeps its own.
-    await page.click("#experiment-officers", { clickCount: 3 });
+    await selectAll(page, "#experiment-officers");
     await page.type("#experiment-officers", "2:8:2");
     await page.$eval("#EditNumberOfOfficers", (e) => e.select());
-    await page.keyboard.sendCharacter("3");
+    await insertText(page, "3");
     await page.waitForFunction(() => document.getElementById("number-officers").textContent === "3");
     assert.equal(await value(page, "experiment-officers"), "2:8:2");
     assert.equal(await value(page, "experiment-min"), "6");
@@ -326,32 +326,32 @@ describe("experiments on the page", () => {
     const command = await value(page, "command-line");
     assert.deepEqual(await shown(), { hidden: false, previous: false, of: "Results of " + command, chart: 1 });
     // The form changed: the results are marked as the previous experiment's.
-    await page.click("#experiment-periods", { clickCount: 3 });
+    await selectAll(page, "#experiment-periods");
     await page.type("#experiment-periods", "20");
     const marked = await shown();
     assert.equal(marked.previous, true);
     assert.match(marked.of, /^The previous experiment's results, not those of the settings above: /);
     assert.ok(marked.of.endsWith(command));
     // Changed back, they are the results of what the box says again.
-    await page.click("#experiment-periods", { clickCount: 3 });
+    await selectAll(page, "#experiment-periods");
     await page.type("#experiment-periods", "10");
     assert.equal((await shown()).previous, false);
     // A refused experiment and a stopped one leave nothing of the earlier one.
-    await page.click("#experiment-officers", { clickCount: 3 });
+    await selectAll(page, "#experiment-officers");
     await page.type("#experiment-officers", "x");
     assert.doesNotMatch(await runExperiment(page), /^Done/);
     assert.deepEqual(await shown(), { ...(await shown()), hidden: true, chart: 0 });
     await page.$eval("#command-line", (box) => { box.value = "--officers 2,4"; });
-    await page.click("#use-command");
+    await steadyClick(page, "#use-command");
     assert.match(await runExperiment(page), /^Done in /);
     await page.$eval("#command-line", (box) => {
       box.value = "--officers 0:50 --periods 1000 --repeats 2000 --record last";
     });
-    await page.click("#use-command");
-    await page.click("#run-experiment");
-    await page.waitForFunction(() => document.getElementById("experiment-progress").value > 0,
-      { timeout: 60000 });
-    await page.click("#stop-experiment");
+    await steadyClick(page, "#use-command");
+    await steadyClick(page, "#run-experiment");
+    await page.waitForFunction(() => document.getElementById("experiment-progress").value > 0);
+    await steadyClick(page, "#stop-experiment");
+    await page.waitForFunction(() => document.getElementById("stop-experiment").disabled);
     assert.equal(await status(page), "Stopped: nothing was kept.");
     assert.deepEqual(await shown(), { ...(await shown()), hidden: true, chart: 0 });
     await page.close();
