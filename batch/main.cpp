@@ -14,13 +14,13 @@
 #include "batch/chart/Plot.h"
 #include "batch/chart/SweepPlot.h"
 #include "batch/cli/Options.h"
-#include "batch/engine/Engine.h"
 #include "batch/engine/Progress.h"
 #include "batch/engine/Signals.h"
 #include "batch/kernel/PeriodKernel.h"
 #include "batch/output/Metadata.h"
 #include "batch/output/OutputFile.h"
 #include "batch/output/OutputSize.h"
+#include "batch/recorders/Recorders.h"
 
 namespace {
 
@@ -125,11 +125,9 @@ int main(int argc, char** argv) {
 
     TProgressBar bar(stderr, IsTerminal(stderr));
     TCountingSink counted(output);
-    const TSweepResult result =
-        RunSweep(options, threads, counted, StopRequested(), plot.has_value(),
-                 [&](std::uint64_t done, std::uint64_t all) {
-                   bar.Update(done, all, output.Written());
-                 });
+    const TSweepResult result = RunSweep(
+        options, threads, counted, StopRequested(), plot.has_value(),
+        [&](std::uint64_t done, std::uint64_t all) { bar.Update(done, all, output.Written()); });
     bar.Finish();
     if (result.Interrupted) {
       output.Discard();

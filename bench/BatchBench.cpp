@@ -9,9 +9,9 @@
 
 #include "Paired.h"
 #include "ReferencePeriod.h"
-#include "batch/engine/Engine.h"
 #include "batch/kernel/PeriodKernel.h"
 #include "batch/output/CsvFormat.h"
+#include "batch/recorders/Recorders.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "batch/chart/SweepPlot.h"
 #include "batch/cli/Options.h"
-#include "batch/engine/Engine.h"
 #include "batch/engine/Sweep.h"
 #include "batch/output/Metadata.h"
+#include "batch/recorders/Recorders.h"
 
 namespace {
 
@@ -44,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options = ParseOptions(args);
   } catch (const TOptionError& error) {
     const std::string message = error.what();
-    Check(!message.empty() && message.find('\n') == std::string::npos,
-          "an error is one line");
+    Check(!message.empty() && message.find('\n') == std::string::npos, "an error is one line");
     Check(message[0] == '-' || message[0] == '\'', "an error starts with the option or the text");
     return 0;
   }
@@ -119,17 +118,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (sweep.Configs() > 0) {
     // The last configuration decodes back into the last value of every list.
     const TConfig last = sweep.ConfigAt(sweep.Configs() - 1);
-    Check(last.Min == options.Min.At(options.Min.Count() - 1) &&
-              last.NotCaughtChange == options.NotCaughtChange.At(options.NotCaughtChange.Count() - 1),
-          "the last configuration holds the last values");
+    Check(
+        last.Min == options.Min.At(options.Min.Count() - 1) &&
+            last.NotCaughtChange == options.NotCaughtChange.At(options.NotCaughtChange.Count() - 1),
+        "the last configuration holds the last values");
   }
   if (sweep.Runs() > 0) sweep.SourceOfRun(sweep.Runs() - 1);
   const TShard shard(sweep, options);
   if (shard.Runs() > 0) {
     Check(shard.RunAt(shard.Runs() - 1) < sweep.Runs(), "a shard's runs are in the sweep");
     Check(shard.RunAt(0) % options.ShardCount == options.ShardIndex ||
-              (options.Aggregate && shard.RunAt(0) / sweep.Repeats() % options.ShardCount ==
-                                        options.ShardIndex),
+              (options.Aggregate &&
+               shard.RunAt(0) / sweep.Repeats() % options.ShardCount == options.ShardIndex),
           "a shard starts at its own index");
   }
   return 0;

@@ -2,11 +2,12 @@
 # chart, the settings from the address) and the page's script and style sheet beside
 # index.html. Included from app/CMakeLists.txt for the browser build.
 #
-# The history's rows are deterrence-batch's own formatting (batch/output/CsvFormat.h) and its
-# chart deterrence-batch's own plot (batch/chart/Plot.cpp): from its library, the linker takes
-# only those.
+# The history's rows are deterrence-batch's own formatting (batch/output/CsvFormat.h) under
+# its own columns (batch/output/Columns.h, the library batch_columns), and its chart
+# deterrence-batch's own plot (batch/chart/Plot.cpp): from its library, the linker takes only
+# those.
 add_library(deterrence_page OBJECT web/PeriodHistory.cpp web/PageBridge.cpp)
-target_link_libraries(deterrence_page PUBLIC ui model batch)
+target_link_libraries(deterrence_page PUBLIC ui model batch batch_columns)
 target_include_directories(deterrence_page PRIVATE ${PROJECT_SOURCE_DIR})
 deterrence_warnings(deterrence_page)
 

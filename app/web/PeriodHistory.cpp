@@ -4,12 +4,11 @@
 
 #include <algorithm>
 
-#include "batch/engine/Aggregate.h"
+#include "batch/output/Columns.h"
+#include "batch/recorders/Aggregate.h"
 #include "batch/output/CsvFormat.h"
 
-const char* const PeriodRowHeader =
-    "run,min,max,officers,caught_change,not_caught_change,repeat,period,violated,caught,"
-    "mean_prob,min_prob,max_prob\n";
+const std::string PeriodRowHeader = HeaderLine(RunColumns());
 
 void TPeriodHistory::Reset() {
   if (!stats_.empty()) ++run_;

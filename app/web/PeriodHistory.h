@@ -10,8 +10,8 @@
 #include "batch/kernel/PeriodStats.h"
 #include "model/ProbationModel.h"
 
-// The header of deterrence-batch's per-run rows.
-extern const char* const PeriodRowHeader;
+// The header of deterrence-batch's per-run rows (batch/output/Columns.h).
+extern const std::string PeriodRowHeader;
 
 class TPeriodHistory {
  public:

@@ -11,8 +11,8 @@
 #include <cmath>
 
 #include "batch/chart/SvgText.h"
-#include "batch/engine/Outcome.h"
 #include "batch/output/CsvFormat.h"
+#include "batch/recorders/Outcome.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "batch/cli/Options.h"
-#include "batch/engine/Aggregate.h"
+#include "batch/recorders/Aggregate.h"
 
 // What every chart says besides its data: a one-line caption of the settings and seed under
 // the title, the provenance for its <metadata>, and the band's meaning.

@@ -8,7 +8,7 @@
 
 #include "batch/chart/Plot.h"
 #include "batch/cli/Options.h"
-#include "batch/engine/Outcome.h"
+#include "batch/recorders/Outcome.h"
 
 // At most this many points on a line and lines on the chart: a longer list of values is
 // drawn every k-th value.

@@ -14,7 +14,9 @@
 // The most runs one sweep may hold: a run's index and the seed share one 64-bit word (see
 // Sweep.h).
 constexpr std::uint64_t MaxRuns = std::uint64_t{1} << 32;
-// The most periods one run may play: a run's rows are built whole before they are written.
+// The most periods one run may play. A run's rows and statistics reach the output in parts
+// as it plays, so memory does not bound it; what does is --aggregate, which keeps running
+// sums for every recorded period of a configuration (80 bytes each: 80 MB at this limit).
 constexpr std::int32_t MaxPeriods = 1000000;
 constexpr int MaxThreads = 1024;
 // The most configurations a chart draws as lines over the periods; a larger sweep is drawn

@@ -1,6 +1,8 @@
 // The implementations of the period kernel as the dispatcher calls them: plain pointers and
-// values only, so that the units built for other instruction sets share no inline code
-// with the rest of the program.
+// values only. The headers included here (PeriodStats.h, model/ProbationModel.h) do hold
+// inline functions: a unit built for another instruction set must not call them, since the
+// copy it emitted could be the one the linker keeps for the whole program (KernelCommon.h's
+// own helpers are static for that reason; `nm` on those units shows no weak function).
 #pragma once
 #include <cstdint>
 

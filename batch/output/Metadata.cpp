@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/engine/Engine.h"
+#include "batch/engine/Sweep.h"
+#include "batch/output/Columns.h"
 
 namespace {
 
@@ -159,82 +160,11 @@ std::string Provenance(const TBatchOptions& o, const TProvenance& p, const char*
   return out;
 }
 
-struct TColumnText {
-  const char* Name;
-  const char* Type;
-  const char* Meaning;
-};
-const TColumnText kColumns[] = {
-    {"run", "integer", "the run's index in the sweep: configuration * repeats + repeat"},
-    {"config", "integer", "the configuration's index in the sweep"},
-    {"min", "integer", "lowest starting violation probability (percent points)"},
-    {"max", "integer", "highest starting violation probability (percent points)"},
-    {"officers", "integer", "officers per period"},
-    {"caught_change", "integer", "drop of a caught violator's probability (percent points)"},
-    {"not_caught_change", "integer", "rise of an uncaught violator's probability (percent points)"},
-    {"repeat", "integer", "the run's repeat of its configuration, from 0"},
-    {"repeats", "integer", "runs of the configuration"},
-    {"period", "integer", "the period: 0 is the population right after Reset, then 1, 2, ..."},
-    {"periods", "integer", "periods played"},
-    {"violated", "integer", "probationers who violated in the period, caught or not"},
-    {"caught", "integer", "violators caught in the period"},
-    {"mean_prob", "decimal", "mean violation probability after the period (percent points)"},
-    {"min_prob", "integer", "lowest violation probability after the period (percent points)"},
-    {"max_prob", "integer", "highest violation probability after the period (percent points)"},
-    {"probationer", "integer", "the probationer: column k % 10 and row k / 10 of the board"},
-    {"status", "string", "compliant, violated (not caught) or caught in the period"},
-    {"prob", "integer", "the probationer's violation probability after the period"},
-    {"violated_last", "integer", "violators in the last period"},
-    {"caught_last", "integer", "violators caught in the last period"},
-    {"violated_mean", "decimal", "mean violators per period"},
-    {"caught_total", "integer", "violators caught over all periods"},
-    {"deterred_at", "integer",
-     "the first period with at most --deterred-at violators; empty if none"},
-    {"deterred", "integer", "runs deterred (with a deterred_at)"},
-};
-
-const TColumnText* FindColumn(std::string_view name) {
-  for (const TColumnText& c : kColumns) {
-    if (name == c.Name) return &c;
-  }
-  return nullptr;
-}
-
-// A column of the header with its type and meaning; an aggregate's "<base>_<statistic>"
-// takes its base's meaning.
-std::string ColumnJson(const std::string& name, bool aggregate) {
-  struct TStatText {
-    const char* Suffix;
-    const char* Meaning;
-  };
-  static const TStatText kStats[] = {
-      {"_mean", "mean across the runs of: "},
-      {"_sd", "sample standard deviation across the runs (empty for fewer than two) of: "},
-      {"_ci_low", "lower end of the 95 % confidence interval of the mean (Student's t) of: "},
-      {"_ci_high", "upper end of the 95 % confidence interval of the mean (Student's t) of: "}};
-  std::string type = "string", meaning;
-  bool found = false;
-  // An aggregate's "violated_mean" is the mean of "violated", not a run's own mean.
-  for (const TStatText& s : kStats) {
-    const std::string_view suffix = s.Suffix;
-    if (!aggregate || name.size() <= suffix.size() ||
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
-      continue;
-    }
-    if (const TColumnText* base = FindColumn(name.substr(0, name.size() - suffix.size()))) {
-      type = "decimal";
-      meaning = std::string(s.Meaning) + base->Meaning;
-      found = true;
-      break;
-    }
-  }
-  if (const TColumnText* c = FindColumn(name); c && !found) {
-    type = c->Type;
-    meaning = c->Meaning;
-  }
-  return "      {\"name\": " + Json(name) + ", \"titles\": " + Json(name) +
-         ", \"datatype\": " + Json(type) +
-         ", \"null\": \"\", \"dc:description\": " + Json(meaning) + "}";
+// A column of the header with its type and meaning.
+std::string ColumnJson(const TColumn& c) {
+  return "      {\"name\": " + Json(c.Name) + ", \"titles\": " + Json(c.Name) +
+         ", \"datatype\": " + Json(TypeName(c.Type)) +
+         ", \"null\": \"\", \"dc:description\": " + Json(c.Meaning) + "}";
 }
 
 std::string TableTitle(const TBatchOptions& o) {
@@ -286,15 +216,10 @@ std::string TableMetadata(const TBatchOptions& o, const TProvenance& p, const st
       "  \"dialect\": {\"header\": true, \"headerRowCount\": 1, \"delimiter\": \",\", "
       "\"lineTerminators\": [\"\\n\"]},\n";
   out += "  \"tableSchema\": {\n    \"columns\": [\n";
-  std::string header = CsvHeader(o);
-  if (!header.empty() && header.back() == '\n') header.pop_back();
-  std::size_t begin = 0;
-  while (true) {
-    const std::size_t comma = std::min(header.find(',', begin), header.size());
-    out += ColumnJson(header.substr(begin, comma - begin), o.Aggregate);
-    if (comma == header.size()) break;
-    out += ",\n";
-    begin = comma + 1;
+  const std::vector<TColumn> columns = CsvColumns(o);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) out += ",\n";
+    out += ColumnJson(columns[i]);
   }
   out += "\n    ]\n  }\n}\n";
   return out;

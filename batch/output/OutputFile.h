@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "batch/engine/Engine.h"
+#include "batch/output/ByteSink.h"
 
 // A failure to create, write or complete an output; the message names the option and file
 // (or standard output).

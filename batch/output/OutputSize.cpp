@@ -5,10 +5,10 @@
 #include <limits>
 #include <string>
 
-#include "batch/engine/Aggregate.h"
-#include "batch/engine/Engine.h"
 #include "batch/engine/Sweep.h"
+#include "batch/output/Columns.h"
 #include "batch/output/CsvFormat.h"
+#include "batch/recorders/Aggregate.h"
 
 namespace {
 

@@ -25,7 +25,8 @@ set_property(TARGET deterrence-batch APPEND PROPERTY LINK_DEPENDS ${here}/pre.js
 # one for each of the processor's cores but the program's own. Every library it links is
 # compiled again for shared memory, and with emscripten's exceptions in JavaScript: Chromium
 # ends the whole page when WebAssembly's own exceptions are thrown in a program on threads.
-deterrence_library_copy(deterrence_batch_threads_libraries batch batch_kernel model vcl_sysutils)
+deterrence_library_copy(deterrence_batch_threads_libraries batch batch_kernel batch_columns model
+  vcl_sysutils)
 target_compile_options(deterrence_batch_threads_libraries PRIVATE -pthread)
 deterrence_use_js_exceptions(deterrence_batch_threads_libraries)
 add_executable(deterrence-batch-threads main.cpp web/ExperimentCheck.cpp)

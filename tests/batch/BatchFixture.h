@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "batch/cli/Options.h"
-#include "batch/engine/Engine.h"
+#include "batch/recorders/Recorders.h"
 
 struct TStringSink : TByteSink {
   std::string Text;

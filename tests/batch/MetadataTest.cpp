@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BatchFixture.h"
+#include "batch/output/Columns.h"
 #include "batch/output/Metadata.h"
 
 namespace {

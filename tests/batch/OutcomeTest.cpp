@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "BatchFixture.h"
-#include "batch/engine/Outcome.h"
+#include "batch/recorders/Outcome.h"
 
 namespace {
 

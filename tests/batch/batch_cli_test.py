@@ -259,7 +259,7 @@ class Batch(unittest.TestCase):
         self.assertEqual(result.returncode, 2, result.stderr)
         lines = result.stderr.splitlines()
         self.assertEqual(len(lines), 1, result.stderr)
-        self.assertTrue(lines[0].startswith("deterrence-batch: cannot start 64 worker threads"),
+        self.assertTrue(lines[0].startswith("deterrence-batch: cannot start 64 threads"),
                         lines[0])
         self.assertEqual(os.listdir(self.dir.name), [])
 

@@ -1,15 +1,10 @@
 // Aggregate rows and plot curves.
-#include "batch/engine/Aggregate.h"
+#include "batch/recorders/Aggregate.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "batch/output/CsvFormat.h"
-
-const char* const AggregateHeader =
-    "config,min,max,officers,caught_change,not_caught_change,repeats,period,violated_mean,"
-    "violated_sd,caught_mean,caught_sd,mean_prob_mean,mean_prob_sd,min_prob_mean,min_prob_sd,"
-    "max_prob_mean,max_prob_sd\n";
 
 namespace {
 constexpr int kQuantities = 5;

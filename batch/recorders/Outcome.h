@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "batch/engine/Aggregate.h"
 #include "batch/engine/Sweep.h"
 #include "batch/kernel/PeriodStats.h"
+#include "batch/recorders/Aggregate.h"
 
 // One run's outcomes, fed period by period from period 1.
 struct TRunOutcome {
@@ -27,10 +27,6 @@ struct TRunOutcome {
     if (deterredAt && DeterredAt == 0 && s.Violated <= *deterredAt) DeterredAt = period;
   }
 };
-
-// The header of the per-run summary, with a deterred_at column when asked for.
-std::string SummaryHeader(bool deterred);
-std::string SummaryAggregateHeader(bool deterred);
 
 // One summary row: the run's columns (prefix, ending in a comma), then its outcomes. With no
 // period played, the last period's values and the mean are empty.
@@ -60,7 +56,8 @@ struct TConfigOutcome {
 // Outcomes per configuration, fed run by run in run order.
 class TOutcomeAggregator {
  public:
-  // rows: format one row per configuration; keep: call onConfig with each one finished.
+  // rows: format one row per configuration into AddRun's and Finish's `out`. Every finished
+  // configuration is also kept for TakeFinished (the sweep chart's recorder takes them).
   TOutcomeAggregator(const TSweep& sweep, std::int32_t periods, bool deterred, bool rows);
 
   void AddRun(std::uint64_t run, const TRunOutcome& o, std::string& out);

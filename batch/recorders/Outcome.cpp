@@ -1,37 +1,9 @@
 // Run outcomes, their rows, and their statistics per configuration.
-#include "batch/engine/Outcome.h"
+#include "batch/recorders/Outcome.h"
 
 #include <cmath>
 
 #include "batch/output/CsvFormat.h"
-
-namespace {
-
-const char* const kRunColumns = "run,min,max,officers,caught_change,not_caught_change,repeat,";
-const char* const kOutcomeNames[] = {"violated_last", "caught_last", "violated_mean",
-                                     "caught_total", "deterred_at"};
-
-}  // namespace
-
-std::string SummaryHeader(bool deterred) {
-  std::string h = kRunColumns;
-  h += "periods,violated_last,caught_last,violated_mean,caught_total";
-  if (deterred) h += ",deterred_at";
-  return h + "\n";
-}
-
-std::string SummaryAggregateHeader(bool deterred) {
-  std::string h = "config,min,max,officers,caught_change,not_caught_change,repeats,periods";
-  for (int q = 0; q < (deterred ? 5 : 4); ++q) {
-    for (const char* part : {"_mean", "_sd", "_ci_low", "_ci_high"}) {
-      h += ',';
-      h += kOutcomeNames[q];
-      h += part;
-    }
-  }
-  if (deterred) h += ",deterred";
-  return h + "\n";
-}
 
 void AppendSummaryRow(std::string& out, const std::string& prefix, const TRunOutcome& o,
                       bool deterred) {

@@ -69,5 +69,3 @@ class TAggregator {
   std::vector<TMoments> moments_;
   std::vector<TConfigSeries> series_;
 };
-
-extern const char* const AggregateHeader;
