@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "batch/recorders/Aggregate.h"
 #include "batch/output/Columns.h"
+#include "batch/recorders/Aggregate.h"
 #include "batch/output/CsvFormat.h"
 
 const std::string PeriodRowHeader = HeaderLine(RunColumns());

@@ -153,6 +153,76 @@ TEST(BatchEngine, AStopEndsTheSweepEarly) {
   EXPECT_LT(sink.Text.size(), 1000000u);
 }
 
+// A recorder of another kind than the program's: typed columns filled in place on the
+// threads (as a module's arrays are), and a count of periods per part whose parts fill up
+// every few periods, so that runs are handed over in pieces. The scheduler hands the parts
+// over in run order, and the columns hold what the CSV's rows say.
+TEST(BatchEngine, ARecorderOfItsOwnGetsEveryRunInOrderAndFillsColumnsInPlace) {
+  struct TCountPart : TRecorderPart {
+    bool Full() const override { return Periods >= 7; }
+    int Periods = 0;
+    std::uint64_t Run = 0;  // the run being played into this part
+    std::vector<std::uint64_t> Begun;
+  };
+  struct TColumnsRecorder : TRecorder {
+    std::int32_t periods;
+    std::vector<std::int32_t> violated;  // run x period, from period 1
+    std::vector<double> meanProb;
+    std::vector<std::uint64_t> taken;  // runs in the order their parts were taken
+    int finished = 0;
+    TColumnsRecorder(std::uint64_t runs, std::int32_t periods)
+        : periods(periods), violated(runs * periods), meanProb(runs * periods) {}
+    std::unique_ptr<TRecorderPart> NewPart(std::size_t) override {
+      return std::make_unique<TCountPart>();
+    }
+    std::uint64_t RowsPerRun() const override { return static_cast<std::uint64_t>(periods); }
+    bool LongRuns(std::uint64_t runsPerChunk) const override {
+      return runsPerChunk * static_cast<std::uint64_t>(periods) > 7;
+    }
+    void BeginRun(TRecorderPart& part, const TRunInfo& run) override {
+      TCountPart& p = static_cast<TCountPart&>(part);
+      p.Begun.push_back(run.Run);
+      p.Run = run.Run;
+    }
+    void Period(TRecorderPart& part, std::int32_t period, const TProbationModel&,
+                const TPeriodStats& s) override {
+      if (period == 0) return;
+      TCountPart& p = static_cast<TCountPart&>(part);
+      const std::size_t at = static_cast<std::size_t>(p.Run * periods + period - 1);
+      violated[at] = s.Violated;
+      meanProb[at] = static_cast<double>(s.ProbSum) / 100;
+      ++p.Periods;
+    }
+    void EndRun(TRecorderPart&) override {}
+    void Take(TRecorderPart& part) override {
+      TCountPart& p = static_cast<TCountPart&>(part);
+      taken.insert(taken.end(), p.Begun.begin(), p.Begun.end());
+      p.Begun.clear();
+      p.Periods = 0;
+    }
+    void Finish() override { ++finished; }
+  };
+  const std::vector<std::string> args = {"--officers", "2,9", "--repeats", "3",
+                                         "--periods",  "40",  "--seed",    "8"};
+  const TBatchOptions options = ParseOptions(args);
+  const std::vector<std::string> rows = Lines(SweepText(args));
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    TColumnsRecorder recorder(6, 40);
+    const std::atomic<bool> stop{false};
+    ASSERT_TRUE(PlaySweep(options, threads, {&recorder}, stop));
+    EXPECT_EQ(recorder.finished, 1);
+    EXPECT_EQ(recorder.taken, (std::vector<std::uint64_t>{0, 1, 2, 3, 4, 5}));
+    ASSERT_EQ(rows.size(), 1u + 6 * 40);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      const std::vector<std::string> f = Fields(rows[i]);
+      const std::size_t at = std::stoull(f[0]) * 40 + std::stoul(f[7]) - 1;
+      EXPECT_EQ(recorder.violated[at], std::stoi(f[8])) << rows[i];
+      EXPECT_EQ(recorder.meanProb[at], std::stod(f[10])) << rows[i];
+    }
+  }
+}
+
 // Runs whose rows are more than a chunk may hold: the rows reach the sink part by part while
 // the run plays, in the same order and bytes whatever the threads.
 TEST(BatchEngine, ALongRunsRowsAreWrittenInPartsWithTheSameBytes) {
