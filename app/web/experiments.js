@@ -15,19 +15,36 @@
   var csvName = "experiment.csv", metadataName = csvName + "-metadata.json";
   var chartName = "experiment.svg";
 
+  // ---- What deterrence-batch's own code says (app/web/PageOptions.cpp, in the page's
+  // program): the settings' defaults, the command line's quoting, a size's text ----
+  // The program's answers, one text each, to a question about the items.
+  function fromProgram(question, items) {
+    Module.pageAsk = items || [];
+    Module.pageTold = [];
+    try {
+      Module["_Page" + question]();
+      return Module.pageTold;
+    } finally {
+      Module.pageAsk = Module.pageTold = null;
+    }
+  }
+  var quotedWords = function (words) { return fromProgram("ShellWords", words).join(" "); };
+  var size = function (bytes) { return fromProgram("ByteCounts", [String(bytes)])[0]; };
+
   // Each text field: its option and the value the program takes without it.
-  var fields = [
-    ["experiment-min", "--min", "5"],
-    ["experiment-max", "--max", "95"],
-    ["experiment-officers", "--officers", "5"],
-    ["experiment-caught", "--caught-change", "10"],
-    ["experiment-notcaught", "--not-caught-change", "5"],
-    ["experiment-periods", "--periods", "10"],
-    ["experiment-repeats", "--repeats", "1"],
-    ["experiment-seed", "--seed", ""],
-    ["experiment-record", "--record", ""],
-    ["experiment-deterred-at", "--deterred-at", ""],
-  ];
+  var fields = (function (told) {
+    var defaults = {};
+    for (var i = 0; i + 1 < told.length; i += 2) defaults[told[i]] = told[i + 1];
+    return [["experiment-min", "--min"], ["experiment-max", "--max"],
+      ["experiment-officers", "--officers"], ["experiment-caught", "--caught-change"],
+      ["experiment-notcaught", "--not-caught-change"], ["experiment-periods", "--periods"],
+      ["experiment-repeats", "--repeats"], ["experiment-seed", "--seed"],
+      ["experiment-record", "--record"], ["experiment-deterred-at", "--deterred-at"],
+    ].map(function (f) {
+      if (!Object.prototype.hasOwnProperty.call(defaults, f[1])) throw new Error(f[1] + ": no default");
+      return f.concat([defaults[f[1]]]);
+    });
+  })(fromProgram("ExperimentDefaults"));
   var choices = [  // the selects: value -> options
     ["experiment-rows", { periods: [], cells: ["--cells"], summary: ["--summary"] }],
     ["experiment-plot-kind", { "": [], periods: ["--plot-kind", "periods"], sweep: ["--plot-kind", "sweep"] }],
@@ -70,12 +87,8 @@
     if (plot) files.push("--plot", chartName);
     return rest.concat(files, plot ? plotOptions : []);
   }
-  // A word as a POSIX shell reads it back.
-  function quoted(word) {
-    return /^[A-Za-z0-9_,.:\/=+@%-]+$/.test(word) ? word : "'" + word.replace(/'/g, "'\\''") + "'";
-  }
   function commandText(args) {
-    return ["deterrence-batch"].concat(args).map(quoted).join(" ");
+    return quotedWords(["deterrence-batch"].concat(args));
   }
   // The words of a command line as a POSIX shell splits them: quotes, backslashes, and
   // lines continued with a backslash.
@@ -287,11 +300,6 @@
       return chosen;
     });
   }
-  function size(bytes) {
-    var units = ["bytes", "kB", "MB", "GB", "TB"], unit = 0;
-    while (bytes >= 1000 && unit + 1 < units.length) { bytes /= 1000; ++unit; }
-    return (unit ? bytes.toFixed(1) : String(bytes)) + " " + units[unit];
-  }
   function duration(seconds) {
     seconds = Math.ceil(seconds);
     if (seconds < 60) return seconds + " s";
@@ -432,7 +440,7 @@
     // follows the window (the link holds those already).
     var linked = following ? withoutWindowSettings(settings) : settings;
     var query = new URLSearchParams(location.search);
-    if (linked.length) query.set("experiment", linked.map(quoted).join(" "));
+    if (linked.length) query.set("experiment", quotedWords(linked));
     else query.delete("experiment");
     var search = query.toString();
     history.replaceState(history.state, "", location.pathname + (search ? "?" + search : "") +
@@ -534,6 +542,8 @@
     section.addEventListener("focusin", warm);
     section.addEventListener("pointerdown", warm);
 
+    // The fields start as the program does.
+    fields.forEach(function (f) { byId(f[0]).value = f[2]; });
     var given = new URLSearchParams(location.search).get("experiment");
     // An experiment in the link that names none of the window's settings takes them from
     // the window, as one made on this page does.

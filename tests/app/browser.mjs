@@ -29,10 +29,17 @@ const types = {
 // Serves the folder's files on a free port of 127.0.0.1 only. Resolves to { url, close }.
 // Where options.before is given, each answer waits for the promise it returns (a slow or
 // congested network); options.headers are added to every answer.
+// options.body(path), where it gives something, is the answer for that path instead of the
+// file's (a file that arrived damaged).
 export function serve(folder, options = {}) {
   const server = createServer(async (request, response) => {
     await options.before?.(request);
     const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
+    const instead = options.body?.(path);
+    if (instead !== undefined) {
+      response.writeHead(200, { "Content-Type": types[extname(path)] || "application/octet-stream" });
+      return response.end(instead);
+    }
     let file = normalize(join(folder, path));
     if (!file.startsWith(normalize(folder))) return response.writeHead(403).end();
     try {
@@ -132,6 +139,29 @@ export async function open(browser, url) {
   return page;
 }
 
+// Waits until the page has loaded all it loads by itself: its load event, the window, and the
+// experiments' section, which joins last. (A reload before then cuts off what is still on its
+// way, which the browser reports as the page's errors.)
+export async function settled(page) {
+  await page.waitForFunction(() => document.readyState === "complete" &&
+    document.querySelector(".vcl-form:not([hidden])") && document.getElementById("run-experiment"));
+}
+
+// Clicks the element once it stands still in view: the page's sections below the window are
+// laid out only once scrolled to (content-visibility), and laid out, they move what follows
+// them. Resolves to the element.
+export async function steadyClick(page, selector) {
+  const element = await page.waitForSelector(selector);
+  await element.evaluate((e) => e.scrollIntoView({ block: "center" }));
+  await page.waitForFunction((e) => new Promise((done) => {
+    const place = () => JSON.stringify(e.getBoundingClientRect());
+    const before = place();
+    requestAnimationFrame(() => requestAnimationFrame(() => done(place() === before)));
+  }), {}, element);
+  await element.click();
+  return element;
+}
+
 // Keeps each Blob the page makes a URL of (what it hands to a download), newest last, in
 // window.__downloads.
 export function captureDownloads(page) {
@@ -141,3 +171,66 @@ export function captureDownloads(page) {
     URL.createObjectURL = (blob) => { window.__downloads.push(blob); return make(blob); };
   });
 }
+
+// Puts the text in at the focused field's caret as one input, as a paste or an input method
+// does: Chromium's own text input; Firefox's WebDriver sends one character a key, so there
+// the page's editing command inserts it.
+export async function insertText(page, text) {
+  if (!inFirefox) return page.keyboard.sendCharacter(text);
+  await page.evaluate((t) => document.execCommand("insertText", false, t), text);
+}
+
+// Pastes the text into the focused field from the clipboard, as Ctrl+V does. Chromium: a
+// paste event carrying it (its headless clipboard keys do nothing); Firefox: the real
+// clipboard (its paste events made by a script carry none), the text copied from a text box
+// of its own (where "\r\n" becomes "\n"). Resolves to the field's text after it.
+export async function paste(page, text) {
+  if (!inFirefox) {
+    return page.evaluate((t) => {
+      const e = document.activeElement, data = new DataTransfer();
+      data.setData("text/plain", t);
+      e.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true,
+        cancelable: true }));
+      return e.value;
+    }, text);
+  }
+  const field = await page.evaluateHandle(() => document.activeElement);
+  const [start, end] = await field.evaluate((e) => [e.selectionStart, e.selectionEnd]);
+  const box = await page.evaluateHandle((t) => {
+    const box = document.createElement("textarea");
+    box.value = t;
+    document.body.append(box);
+    box.focus();
+    box.select();
+    return box;
+  }, text);
+  await chord(page, "KeyC");
+  await box.evaluate((b) => b.remove());
+  await field.evaluate((e, start, end) => { e.focus(); e.setSelectionRange(start, end); }, start, end);
+  await chord(page, "KeyV");
+  return field.evaluate((e) => e.value);
+}
+
+// The clipboard's text: read by the page where Chromium lets it (the test grants the
+// permission), pasted into a text box of the test's own in Firefox (which asks the user
+// before a page reads it).
+export async function clipboardText(page) {
+  if (!inFirefox) return page.evaluate(() => navigator.clipboard.readText());
+  const box = await page.evaluateHandle(() => {
+    const box = document.createElement("textarea");
+    document.body.append(box);
+    box.focus();
+    return box;
+  });
+  await chord(page, "KeyV");
+  const text = await box.evaluate((b) => b.value);
+  await box.evaluate((b) => b.remove());
+  return text;
+}
+
+async function chord(page, key) {
+  await page.keyboard.down("Control");
+  await page.keyboard.press(key);
+  await page.keyboard.up("Control");
+}
+

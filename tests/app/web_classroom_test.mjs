@@ -7,7 +7,9 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { captureDownloads, chromiumOnly, newPage, open, serve, useBrowser } from "./browser.mjs";
+import { inflateSync } from "node:zlib";
+import { captureDownloads, chromiumOnly, clipboardText, inFirefox, insertText, newPage, open, serve,
+  useBrowser } from "./browser.mjs";
 
 const [pageFolder, version] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
@@ -67,6 +69,21 @@ async function lastDownload(page, how) {
   }, how);
 }
 
+// The number of pages of a PDF: its page objects, in the file's text and in its compressed
+// streams (Firefox writes them in object streams).
+function pdfPages(pdf) {
+  const texts = [pdf.toString("latin1")];
+  for (const m of texts[0].matchAll(/stream\r?\n/g)) {
+    const start = m.index + m[0].length, end = texts[0].indexOf("endstream", start);
+    try {
+      texts.push(inflateSync(pdf.subarray(start, end)).toString("latin1"));
+    } catch {
+      // not a compressed stream, or not of objects
+    }
+  }
+  return texts.join("\n").match(/\/Type\s*\/Page(?![s\w])/g)?.length ?? 0;
+}
+
 // A PNG's pixels, hashed, and the set of its colours.
 function decodePng(page, base64) {
   return page.evaluate(async (data) => {
@@ -89,10 +106,18 @@ describe("the classroom page", () => {
   test("a heading, the model in a paragraph, the three steps, landmarks and the footer", async () => {
     const page = await openAt();
     assert.deepEqual(page.errors, []);
-    const tree = await page.accessibility.snapshot({ interestingOnly: true });
-    const nodes = [];
-    (function walk(n) { nodes.push(n); (n.children || []).forEach(walk); })(tree);
-    const headings = nodes.filter((n) => n.role === "heading");
+    // The headings as the accessibility tree gives them (Chromium's DevTools protocol alone
+    // reads it: in Firefox, as the markup gives them).
+    let headings;
+    if (inFirefox) {
+      headings = await page.$$eval("h1, h2, h3, h4, h5, h6", (hs) => hs.map((h) =>
+        ({ name: h.textContent.trim(), level: Number(h.tagName[1]) })));
+    } else {
+      const tree = await page.accessibility.snapshot({ interestingOnly: true });
+      const nodes = [];
+      (function walk(n) { nodes.push(n); (n.children || []).forEach(walk); })(tree);
+      headings = nodes.filter((n) => n.role === "heading");
+    }
     assert.deepEqual([headings[0].name, headings[0].level], ["Deterrence", 1]);
     assert.ok(headings.some((h) => h.name === "Key to the board"), "a key");
     assert.ok(headings.some((h) => h.name === "History since the last Reset"), "a history");
@@ -178,14 +203,14 @@ describe("the classroom page", () => {
 
       // A program that cannot start, and the folder opened from a disk: the heading shows
       // beside the line that says why.
+      const damaged = await serve(pageFolder, {
+        body: (path) => (path === "/Deterrence.wasm" ? "not a module" : undefined),
+      });
       const broken = await newPage(context);
-      await broken.setRequestInterception(true);
-      broken.on("request", (request) => request.url().endsWith(".wasm")
-        ? request.respond({ status: 200, contentType: "application/wasm", body: "not a module" })
-        : request.continue());
-      await broken.goto(slow.url);
+      await broken.goto(damaged.url);
       await broken.waitForSelector("#no-program");
       assert.equal(await heading(broken), "block");
+      await damaged.close();
       const disk = await newPage(context);
       await disk.goto(pathToFileURL(join(pageFolder, "index.html")).href);
       await disk.waitForSelector("#served-only");
@@ -485,8 +510,10 @@ describe("the classroom page", () => {
 
   test("Copy link copies the current settings, which the link opens with", async () => {
     const context = await site.browser.createBrowserContext();
-    await context.overridePermissions(site.url.replace(/\/$/, ""),
-      ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+    if (!inFirefox) {
+      await context.overridePermissions(site.url.replace(/\/$/, ""),
+        ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+    }
     const page = await newPage(context);
     await page.setViewport({ width: 800, height: 600 });
     await page.goto(site.url);
@@ -494,14 +521,14 @@ describe("the classroom page", () => {
     await page.focus("#TrackBarMaxProb");
     await page.keyboard.press("Home");
     await page.$eval("#EditCaughtProbChange", (e) => e.select());
-    await page.keyboard.sendCharacter("-3 &x");
+    await insertText(page, "-3 &x");
     // Scrolled to first, as a user would see it: the sections above it are drawn only once
     // in view, and drawn, they move it.
     await page.$eval("#copy-link", (e) => e.scrollIntoView());
     await frame(page);
     await page.click("#copy-link");
     await page.waitForFunction(() => document.getElementById("link-status").textContent);
-    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    const copied = await clipboardText(page);
     assert.equal(copied, site.url + "?min=5&max=0&officers=5&caught=-3+%26x&notcaught=05");
     await page.goto(copied);
     await page.waitForFunction(() => document.getElementById("number-min").textContent !== "–");
@@ -514,13 +541,16 @@ describe("the classroom page", () => {
     const page = await openAt("", { width: 1280, height: 800 });
     await page.click("#ButtonReset");
     for (let i = 0; i < 3; ++i) await page.click("#ButtonRun");
-    await page.emulateMediaType("print");
-    const shown = await page.evaluate(() => ["window-frame", "numbers", "chart", "steps", "share"]
-      .map((id) => document.getElementById(id).getClientRects().length > 0));
-    assert.deepEqual(shown, [true, true, true, false, false]);
+    // What the printed page shows (Chromium alone lets a test switch the live page to print
+    // media; Firefox prints with it all the same).
+    if (!inFirefox) {
+      await page.emulateMediaType("print");
+      const shown = await page.evaluate(() => ["window-frame", "numbers", "chart", "steps", "share"]
+        .map((id) => document.getElementById(id).getClientRects().length > 0));
+      assert.deepEqual(shown, [true, true, true, false, false]);
+    }
     for (const format of ["A4", "Letter"]) {
-      const pdf = Buffer.from(await page.pdf({ format })).toString("latin1");
-      assert.equal((pdf.match(/\/Type\s*\/Page[^s]/g) || []).length, 1, format);
+      assert.equal(pdfPages(Buffer.from(await page.pdf({ format }))), 1, format);
     }
     await page.close();
   });
@@ -529,7 +559,7 @@ describe("the classroom page", () => {
 // Types text into one of the window's fields, in place of what it holds.
 async function typeInto(page, id, text) {
   await page.$eval(`#${id}`, (e) => e.select());
-  await page.keyboard.type(text);
+  await insertText(page, text);
 }
 
 describe("the history in a lesson", () => {

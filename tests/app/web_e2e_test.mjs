@@ -8,7 +8,8 @@ import { copyFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync 
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { newPage, open, serve, useBrowser } from "./browser.mjs";
+import { chromiumOnly, inFirefox, insertText, newPage, open, paste, serve, settled, useBrowser }
+  from "./browser.mjs";
 
 const [pageFolder, brokenFolder] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
@@ -48,7 +49,7 @@ function decodePng(page, base64, scale = 1, crop = null) {
 async function setText(page, id, text) {
   await page.$eval(`#${id}`, (e) => e.select());
   if (text === "") await page.keyboard.press("Backspace");
-  else await page.keyboard.sendCharacter(text);  // typed as one input, as a paste is
+  else await insertText(page, text);  // typed as one input, as a paste is
 }
 
 const openDialogs = (page) => page.$$eval("dialog[open]", (ds) => ds.map((d) => ({
@@ -177,7 +178,8 @@ describe("the page", () => {
     await page.keyboard.press("Enter");
     assert.deepEqual(await boardOnScreen(page), empty, "Enter in an edit");
     let last = empty;
-    for (const key of ["Enter", "NumpadEnter", "Space"]) {
+    // (Firefox's WebDriver has no keypad Enter, and names the space bar " ".)
+    for (const key of inFirefox ? ["Enter", " "] : ["Enter", "NumpadEnter", "Space"]) {
       await page.focus("#ButtonRun");  // (no Reset yet: each Run plays a period of zeros)
       await page.focus("#ButtonReset");
       await page.keyboard.press(key);
@@ -199,7 +201,8 @@ describe("the page", () => {
     await page.close();
   });
 
-  test("labels name their controls and the board is a described image", async () => {
+  test("labels name their controls and the board is a described image",
+       { skip: chromiumOnly("the accessibility tree") }, async () => {
     const page = await open(site.browser, site.url);
     await page.click("#ButtonReset");
     await page.click("#ButtonRun");
@@ -253,13 +256,7 @@ describe("the page", () => {
     for (const [clipboard, kept] of [["12\n", "12"], ["12\r\n", "12"], ["1\n2", "1"]]) {
       for (const id of fields) {
         await page.$eval(`#${id}`, (e) => { e.focus(); e.select(); });
-        const value = await page.$eval(`#${id}`, (e, text) => {
-          const data = new DataTransfer();
-          data.setData("text/plain", text);
-          e.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true,
-            cancelable: true }));
-          return e.value;
-        }, clipboard);
+        const value = await paste(page, clipboard);
         assert.equal(value, kept, `${JSON.stringify(clipboard)} into ${id}`);
       }
       // The program has the kept texts: Run plays the period without a box.
@@ -271,16 +268,9 @@ describe("the page", () => {
       e.value = "";
       e.focus();
     });
-    await page.keyboard.sendCharacter("19");
+    await insertText(page, "19");
     await page.$eval("#EditNumberOfOfficers", (e) => e.setSelectionRange(1, 1));
-    const value = await page.$eval("#EditNumberOfOfficers", (e) => {
-      const data = new DataTransfer();
-      data.setData("text/plain", "0\r\n5");
-      e.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true,
-        cancelable: true }));
-      return e.value;
-    });
-    assert.equal(value, "109");
+    assert.equal(await paste(page, "0\r\n5"), "109");
     await page.close();
   });
 
@@ -290,6 +280,7 @@ describe("the page", () => {
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.reload();  // now under the worker's control
     await page.waitForFunction(() => navigator.serviceWorker.controller);
+    await settled(page);
     await own.close();
     await page.reload();
     await page.waitForFunction(() => document.querySelector(".vcl-form:not([hidden])"));
@@ -389,10 +380,7 @@ describe("a slow network", () => {
     const letGo = () => { holding = false; held.splice(0).forEach((h) => h.go()); };
     const context = await site.browser.createBrowserContext();
     try {
-      const page = await open(context, own.url);
-      await page.evaluate(() => navigator.serviceWorker.ready);
-      await page.reload();
-      await page.waitForFunction(() => navigator.serviceWorker.controller);
+      const page = await controlled(context, own.url);
       const marker = () => page.$eval("html", (e) => e.dataset.published ?? null);
       assert.equal(await marker(), null);
 
@@ -469,6 +457,7 @@ async function controlled(browser, url) {
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.reload();
   await page.waitForFunction(() => navigator.serviceWorker.controller);
+  await settled(page);
   return page;
 }
 

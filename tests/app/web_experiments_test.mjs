@@ -10,7 +10,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { captureDownloads, open, useBrowser } from "./browser.mjs";
+import { captureDownloads, insertText, open, steadyClick, useBrowser } from "./browser.mjs";
 
 const [pageFolder] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
@@ -40,36 +40,89 @@ async function openPage(query = "", url = site.url, browser = site.browser) {
 const value = (page, id) => page.$eval("#" + id, (e) => e.value);
 const text = (page, id) => page.$eval("#" + id, (e) => e.textContent);
 const status = (page) => text(page, "experiment-status");
-// Types text into a field in place of what it holds, as a user who selected it all.
-async function retype(page, id, typed) {
-  await page.$eval("#" + id, (e) => { e.focus(); e.select(); });
-  await page.keyboard.type(typed);
-}
 const experimentLink = (options) => "?experiment=" + encodeURIComponent(options.join(" "));
 
-// Clicks Run experiment and waits until the form is free again.
+// Clicks Run experiment and waits until the form, busy since the click, is free again.
 async function runExperiment(page) {
-  await page.click("#run-experiment");
-  await page.waitForFunction(() => !document.getElementById("run-experiment").disabled &&
-    !/^(Checking|Running)/.test(document.getElementById("experiment-status").textContent));
-  return status(page);
+  await page.evaluate(() => {
+    const button = document.getElementById("run-experiment");
+    window.__experimentEnded = undefined;
+    let busy = false;
+    const observer = new MutationObserver(() => {
+      if (button.disabled) busy = true;
+      else if (busy) {
+        observer.disconnect();
+        window.__experimentEnded = document.getElementById("experiment-status").textContent;
+      }
+    });
+    observer.observe(button, { attributes: true, attributeFilter: ["disabled"] });
+  });
+  await steadyClick(page, "#run-experiment");
+  await page.waitForFunction(() => window.__experimentEnded !== undefined);
+  return page.evaluate(() => window.__experimentEnded);
+}
+// Clicks into the field and selects all of its text, as a triple click does.
+async function selectAll(page, selector) {
+  const field = await steadyClick(page, selector);
+  await field.evaluate((e) => e.select());
 }
 // The three files as the downloads give them.
 async function downloads(page) {
-  for (const id of ["csv", "metadata", "chart"]) await page.click("#download-experiment-" + id);
+  for (const id of ["csv", "metadata", "chart"]) await steadyClick(page, "#download-experiment-" + id);
   return page.evaluate(() => Promise.all(window.__downloads.slice(-3).map((b) => b.text())));
 }
 
+// Whether "123 bytes" or "4.4 kB" (decimal units, one decimal) tells the byte count.
+function sizeTells(text, bytes) {
+  const m = /^(\d+) bytes$|^(\d+\.\d) ([kMGT])B$/.exec(text);
+  if (!m) return false;
+  if (m[1] !== undefined) return Number(m[1]) === bytes;
+  const unit = 1000 ** (" kMGT".indexOf(m[3]));
+  return Math.abs(Number(m[2]) * unit - bytes) <= 0.05 * unit;
+}
+
 describe("experiments on the page", () => {
+  test("the form starts as the program does, and writes the command line as it quotes", async () => {
+    const page = await openPage();
+    assert.equal(await value(page, "command-line"), `deterrence-batch ${files}`);
+    const shown = {};
+    for (const [id, setting] of [["min", "min"], ["max", "max"], ["officers", "officers"],
+      ["caught", "caught-change"], ["notcaught", "not-caught-change"], ["periods", "periods"],
+      ["repeats", "repeats"], ["seed", "seed"], ["deterred-at", "deterred-at"]]) {
+      shown[setting] = await value(page, "experiment-" + id);
+    }
+    // What the program took, given no settings at all.
+    assert.match(await runExperiment(page), /^Done in /);
+    const [, metadata] = await downloads(page);
+    const taken = JSON.parse(metadata)["schema:settings"];
+    for (const setting of ["min", "max", "officers", "caught-change", "not-caught-change",
+      "periods", "repeats"]) {
+      assert.equal(shown[setting], String(taken[setting]), setting);
+    }
+    assert.deepEqual([shown.seed, shown["deterred-at"], taken["deterred-at"],
+      JSON.parse(metadata)["schema:seed"].given], ["", "", null, null]);
+    // A word the shell would split or read otherwise is quoted in the command line.
+    await page.$eval("#command-line", (box) => { box.value = "--seed \"a b'c\" --record 'x;y'"; });
+    await steadyClick(page, "#use-command");
+    assert.equal(await value(page, "command-line"),
+      `deterrence-batch --seed 'a b'\\''c' --record 'x;y' ${files}`);
+    await page.close();
+  });
+
   test("each experiment of the table writes the program's own files", async () => {
     for (const sweep of table.sweeps) {
       const page = await openPage(experimentLink(sweep.options));
       try {
         assert.equal(await value(page, "command-line"),
           `deterrence-batch ${sweep.options.join(" ")} ${files}`, sweep.name);
-        assert.match(await runExperiment(page), /^Done in /, sweep.name);
+        const done = await runExperiment(page);
+        assert.match(done, /^Done in /, sweep.name);
         const [csv, metadata, chart] = await downloads(page);
         assert.equal(csv, kept(sweep.name, ".csv"), sweep.name);
+        // The command line shown is the one the program wrote into its metadata, and the
+        // CSV's size is told as the program tells sizes.
+        assert.equal(await value(page, "command-line"), JSON.parse(metadata)["schema:commandLine"]);
+        assert.ok(sizeTells(/: (.*) of CSV\.$/.exec(done)[1], csv.length), done);
         assert.equal(normalised(metadata), kept(sweep.name, ".csv-metadata.json"), sweep.name);
         assert.equal(normalised(chart), kept(sweep.name, ".svg"), sweep.name);
         // The chart on the page is the one saved, shown as an image of the file (named by its
@@ -92,13 +145,13 @@ describe("experiments on the page", () => {
     const page = await openPage();
     const typed = { "experiment-officers": "0:20:10", "experiment-repeats": "4", "experiment-seed": "3" };
     for (const [id, v] of Object.entries(typed)) {
-      await page.click("#" + id, { clickCount: 3 });
+      await selectAll(page, "#" + id);
       await page.type("#" + id, v);
     }
     assert.equal(await value(page, "command-line"),
       `deterrence-batch ${sweep.options.join(" ")} ${files}`);
     // Run and saved by the buttons' accessible names, as a screen reader finds them.
-    await page.click("::-p-aria(Run experiment)");
+    await steadyClick(page, "::-p-aria(Run experiment)");
     await page.waitForFunction(() => /^Done in /.test(document.getElementById("experiment-status").textContent));
     const saves = await page.$$("#experiments ::-p-aria(Download CSV)");
     assert.equal(saves.length, 1);
@@ -123,7 +176,7 @@ describe("experiments on the page", () => {
     const page = await openPage();
     for (const c of table.errors) {
       const field = "#" + c.field, was = await value(page, c.field);
-      await page.click(field, { clickCount: 3 });
+      await selectAll(page, field);
       await page.type(field, c.options[1]);
       const result = await runExperiment(page);
       assert.equal(await text(page, c.field + "-error"), c.error, c.field);
@@ -131,12 +184,12 @@ describe("experiments on the page", () => {
       assert.doesNotMatch(result, /^Done/);
       assert.equal(await page.$eval("#experiment-results", (e) => e.hidden), true);
       assert.equal(await page.evaluate(() => window.__downloads.filter((b) => b.type === "text/csv").length), 0);
-      await page.click(field, { clickCount: 3 });
+      await selectAll(page, field);
       if (was) await page.type(field, was); else await page.keyboard.press("Backspace");
     }
     // Corrected, the error goes and the sweep runs.
     await page.$eval("#command-line", (box) => { box.value = "--officers 3"; });
-    await page.click("#use-command");
+    await steadyClick(page, "#use-command");
     assert.match(await runExperiment(page), /^Done in /);
     assert.equal(await text(page, "experiment-officers-error"), "");
     await page.close();
@@ -148,7 +201,7 @@ describe("experiments on the page", () => {
       box.value = "/usr/bin/deterrence-batch --min='10,20' \\\n  --officers \"0:4\" --summary " +
         "--deterred-at 3 --threads 8 -o out.csv --aggregate";
     });
-    await page.click("#use-command");
+    await steadyClick(page, "#use-command");
     assert.equal(await value(page, "experiment-min"), "10,20");
     assert.equal(await value(page, "experiment-officers"), "0:4");
     assert.equal(await value(page, "experiment-rows"), "summary");
@@ -158,11 +211,11 @@ describe("experiments on the page", () => {
       `--summary --deterred-at 3 --aggregate ${files}`);
     // What the form has no place for is named by the program.
     await page.$eval("#command-line", (box) => { box.value = "deterrence-batch --officers 2 --speed 9"; });
-    await page.click("#use-command");
+    await steadyClick(page, "#use-command");
     await page.waitForFunction(() => document.getElementById("command-error").textContent);
     assert.equal(await text(page, "command-error"), "--speed: unknown option (see --help)");
     await page.$eval("#command-line", (box) => { box.value = "--band ci --plot-kind bogus"; });
-    await page.click("#use-command");
+    await steadyClick(page, "#use-command");
     await page.waitForFunction(() => /bogus/.test(document.getElementById("command-error").textContent));
     assert.equal(await text(page, "command-error"), "--plot-kind 'bogus': give periods or sweep");
     assert.equal(await value(page, "experiment-band"), "ci");
@@ -184,13 +237,13 @@ describe("experiments on the page", () => {
       "--repeats", "2000", "--record", "last"]));
     const fetched = () => page.evaluate(() => performance.getEntriesByType("resource")
       .filter((e) => /\/deterrence-batch(-threads)?\.wasm$/.test(e.name)).length);
-    await page.click("#run-experiment");
+    await steadyClick(page, "#run-experiment");
     // Under way: the sweep has reported progress.
     await page.waitForFunction(() => document.getElementById("experiment-progress").value > 0);
     // The window answers a Run click while the sweep runs.
     assert.match(await status(page), /^Running/);
-    await page.click("#ButtonReset");
-    await page.click("#ButtonRun");
+    await steadyClick(page, "#ButtonReset");
+    await steadyClick(page, "#ButtonRun");
     await page.waitForFunction(() => document.getElementById("number-period").textContent === "1");
     assert.match(await status(page), /^Running/);
     // The form is free again in the very task of the click.
@@ -208,7 +261,7 @@ describe("experiments on the page", () => {
     // A new experiment runs, with the program the page compiled before; the stopped one
     // reported nothing more in the meantime.
     await page.$eval("#command-line", (box) => { box.value = "--officers 0:20:10 --repeats 4 --seed 3"; });
-    await page.click("#use-command");
+    await steadyClick(page, "#use-command");
     assert.equal(await page.evaluate(() => window.__progressAfterStop), 0);
     assert.match(await runExperiment(page), /^Done in /);
     assert.equal((await downloads(page))[0], kept("officers-seed", ".csv"));
@@ -220,7 +273,8 @@ describe("experiments on the page", () => {
     const page = await openPage();
     await page.click("#ButtonReset");
     for (let i = 0; i < 6; ++i) await page.click("#ButtonRun");
-    await retype(page, "experiment-periods", "6");
+    await selectAll(page, "#experiment-periods");
+    await page.type("#experiment-periods", "6");
     assert.equal(await value(page, "command-line"), `deterrence-batch --periods 6 ${files}`);
     assert.match(await runExperiment(page), /^Done in /);
     // Both charts less their headings (the title, the program's caption and provenance): the
@@ -248,8 +302,10 @@ describe("experiments on the page", () => {
     await page.keyboard.press("ArrowRight");
     await page.waitForFunction(() => document.getElementById("experiment-min").value === "6");
     // Changed here, the form keeps its own.
-    await retype(page, "experiment-officers", "2:8:2");
-    await retype(page, "EditNumberOfOfficers", "3");
+    await selectAll(page, "#experiment-officers");
+    await page.type("#experiment-officers", "2:8:2");
+    await page.$eval("#EditNumberOfOfficers", (e) => e.select());
+    await insertText(page, "3");
     await page.waitForFunction(() => document.getElementById("number-officers").textContent === "3");
     assert.equal(await value(page, "experiment-officers"), "2:8:2");
     assert.equal(await value(page, "experiment-min"), "6");
@@ -270,29 +326,32 @@ describe("experiments on the page", () => {
     const command = await value(page, "command-line");
     assert.deepEqual(await shown(), { hidden: false, previous: false, of: "Results of " + command, chart: 1 });
     // The form changed: the results are marked as the previous experiment's.
-    await retype(page, "experiment-periods", "20");
+    await selectAll(page, "#experiment-periods");
+    await page.type("#experiment-periods", "20");
     const marked = await shown();
     assert.equal(marked.previous, true);
     assert.match(marked.of, /^The previous experiment's results, not those of the settings above: /);
     assert.ok(marked.of.endsWith(command));
     // Changed back, they are the results of what the box says again.
-    await retype(page, "experiment-periods", "10");
+    await selectAll(page, "#experiment-periods");
+    await page.type("#experiment-periods", "10");
     assert.equal((await shown()).previous, false);
     // A refused experiment and a stopped one leave nothing of the earlier one.
-    await retype(page, "experiment-officers", "x");
+    await selectAll(page, "#experiment-officers");
+    await page.type("#experiment-officers", "x");
     assert.doesNotMatch(await runExperiment(page), /^Done/);
     assert.deepEqual(await shown(), { ...(await shown()), hidden: true, chart: 0 });
     await page.$eval("#command-line", (box) => { box.value = "--officers 2,4"; });
-    await page.click("#use-command");
+    await steadyClick(page, "#use-command");
     assert.match(await runExperiment(page), /^Done in /);
     await page.$eval("#command-line", (box) => {
       box.value = "--officers 0:50 --periods 1000 --repeats 2000 --record last";
     });
-    await page.click("#use-command");
-    await page.click("#run-experiment");
-    await page.waitForFunction(() => document.getElementById("experiment-progress").value > 0,
-      { timeout: 60000 });
-    await page.click("#stop-experiment");
+    await steadyClick(page, "#use-command");
+    await steadyClick(page, "#run-experiment");
+    await page.waitForFunction(() => document.getElementById("experiment-progress").value > 0);
+    await steadyClick(page, "#stop-experiment");
+    await page.waitForFunction(() => document.getElementById("stop-experiment").disabled);
     assert.equal(await status(page), "Stopped: nothing was kept.");
     assert.deepEqual(await shown(), { ...(await shown()), hidden: true, chart: 0 });
     await page.close();
@@ -349,7 +408,7 @@ describe("experiments on threads", () => {
     assert.equal(Number(/"threads": (\d+)/.exec(metadata)[1]), cores);
     assert.equal(normalised(metadata), kept(sweep.name, ".csv-metadata.json"));
     // A bad value is refused on threads as well.
-    await page.click("#experiment-officers", { clickCount: 3 });
+    await selectAll(page, "#experiment-officers");
     await page.type("#experiment-officers", "x");
     assert.doesNotMatch(await runExperiment(page), /^Done/);
     assert.equal(await text(page, "experiment-officers-error"), "--officers 'x': 'x' is not a whole number");
