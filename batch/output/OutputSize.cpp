@@ -8,7 +8,6 @@
 #include "batch/engine/Sweep.h"
 #include "batch/output/Columns.h"
 #include "batch/output/CsvFormat.h"
-#include "batch/recorders/Aggregate.h"
 
 namespace {
 
