@@ -57,10 +57,10 @@ class TSweepRun {
         shard_.Runs() / (static_cast<std::uint64_t>(threads) * kChunksPerThread);
     runsPerChunk_ = std::max<std::uint64_t>(1, std::min(kRowsPerChunk / rowsPerRun, share));
     chunks_ = (shard_.Runs() + runsPerChunk_ - 1) / runsPerChunk_;
-    for (TRecorder* r : recorders_) longRuns_ = longRuns_ || r->LongRuns(runsPerChunk_);
     for (TChunk& chunk : slots_) {
       for (TRecorder* r : recorders_) chunk.Parts.push_back(r->NewPart(slots_.size()));
     }
+    for (TRecorder* r : recorders_) longRuns_ = longRuns_ || r->LongRuns(runsPerChunk_);
   }
 
   const TSweep& Sweep() const { return sweep_; }

@@ -38,8 +38,8 @@ class TRecorder {
   // What a run adds to a part at most, counted in rows; the scheduler puts fewer runs in a
   // chunk when they are large.
   virtual std::uint64_t RowsPerRun() const = 0;
-  // Whether one run's rows (RowsPerRun) can pass a part's bound: the writing thread then
-  // plays no chunk ahead of the one it writes.
+  // Whether a chunk of that many runs can pass a part's bound (asked after NewPart): the
+  // writing thread then plays no chunk ahead of the one it writes.
   virtual bool LongRuns(std::uint64_t runsPerChunk) const = 0;
   // Whether Period is called for period 0, the population right after Reset.
   virtual bool WantsReset() const { return false; }

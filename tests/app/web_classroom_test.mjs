@@ -559,7 +559,7 @@ describe("the classroom page", () => {
 // Types text into one of the window's fields, in place of what it holds.
 async function typeInto(page, id, text) {
   await page.$eval(`#${id}`, (e) => e.select());
-  await page.keyboard.type(text);
+  await insertText(page, text);
 }
 
 describe("the history in a lesson", () => {

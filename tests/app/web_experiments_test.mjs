@@ -40,11 +40,6 @@ async function openPage(query = "", url = site.url, browser = site.browser) {
 const value = (page, id) => page.$eval("#" + id, (e) => e.value);
 const text = (page, id) => page.$eval("#" + id, (e) => e.textContent);
 const status = (page) => text(page, "experiment-status");
-// Types text into a field in place of what it holds, as a user who selected it all.
-async function retype(page, id, typed) {
-  await page.$eval("#" + id, (e) => { e.focus(); e.select(); });
-  await page.keyboard.type(typed);
-}
 const experimentLink = (options) => "?experiment=" + encodeURIComponent(options.join(" "));
 
 // Clicks Run experiment and waits until the form, busy since the click, is free again.
@@ -278,7 +273,8 @@ describe("experiments on the page", () => {
     const page = await openPage();
     await page.click("#ButtonReset");
     for (let i = 0; i < 6; ++i) await page.click("#ButtonRun");
-    await retype(page, "experiment-periods", "6");
+    await selectAll(page, "#experiment-periods");
+    await page.type("#experiment-periods", "6");
     assert.equal(await value(page, "command-line"), `deterrence-batch --periods 6 ${files}`);
     assert.match(await runExperiment(page), /^Done in /);
     // Both charts less their headings (the title, the program's caption and provenance): the
@@ -306,8 +302,10 @@ describe("experiments on the page", () => {
     await page.keyboard.press("ArrowRight");
     await page.waitForFunction(() => document.getElementById("experiment-min").value === "6");
     // Changed here, the form keeps its own.
-    await retype(page, "experiment-officers", "2:8:2");
-    await retype(page, "EditNumberOfOfficers", "3");
+    await selectAll(page, "#experiment-officers");
+    await page.type("#experiment-officers", "2:8:2");
+    await page.$eval("#EditNumberOfOfficers", (e) => e.select());
+    await insertText(page, "3");
     await page.waitForFunction(() => document.getElementById("number-officers").textContent === "3");
     assert.equal(await value(page, "experiment-officers"), "2:8:2");
     assert.equal(await value(page, "experiment-min"), "6");
@@ -328,16 +326,19 @@ describe("experiments on the page", () => {
     const command = await value(page, "command-line");
     assert.deepEqual(await shown(), { hidden: false, previous: false, of: "Results of " + command, chart: 1 });
     // The form changed: the results are marked as the previous experiment's.
-    await retype(page, "experiment-periods", "20");
+    await selectAll(page, "#experiment-periods");
+    await page.type("#experiment-periods", "20");
     const marked = await shown();
     assert.equal(marked.previous, true);
     assert.match(marked.of, /^The previous experiment's results, not those of the settings above: /);
     assert.ok(marked.of.endsWith(command));
     // Changed back, they are the results of what the box says again.
-    await retype(page, "experiment-periods", "10");
+    await selectAll(page, "#experiment-periods");
+    await page.type("#experiment-periods", "10");
     assert.equal((await shown()).previous, false);
     // A refused experiment and a stopped one leave nothing of the earlier one.
-    await retype(page, "experiment-officers", "x");
+    await selectAll(page, "#experiment-officers");
+    await page.type("#experiment-officers", "x");
     assert.doesNotMatch(await runExperiment(page), /^Done/);
     assert.deepEqual(await shown(), { ...(await shown()), hidden: true, chart: 0 });
     await page.$eval("#command-line", (box) => { box.value = "--officers 2,4"; });

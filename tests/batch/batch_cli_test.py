@@ -363,11 +363,13 @@ class Batch(unittest.TestCase):
         if not shutil.which("strace"):
             self.skipTest("strace is not installed (scripts/setup test installs it)")
         out, log = self.path("out.csv"), self.path("calls")
+        # LeakSanitizer cannot work under ptrace: in a sanitized build it stays off here.
+        env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
         result = subprocess.run(["strace", "-f", "-y", "-o", log, "-e",
                                  "trace=fsync,fdatasync,rename,renameat,renameat2,exit_group",
                                  BINARY, "--periods", "2", "-o", out, "--metadata",
                                  self.path("meta.json")],
-                                capture_output=True, text=True, timeout=120)
+                                capture_output=True, text=True, timeout=120, env=env)
         self.assertEqual(result.returncode, 0, result.stderr)
         with open(log) as f:
             calls = [l.split(None, 1)[1] for l in f if "resumed" not in l and "+++" not in l]
