@@ -10,7 +10,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { captureDownloads, open, steadyClick, useBrowser } from "./browser.mjs";
+import { captureDownloads, insertText, open, steadyClick, useBrowser } from "./browser.mjs";
 
 const [pageFolder] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
