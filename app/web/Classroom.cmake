@@ -3,10 +3,12 @@
 # index.html. Included from app/CMakeLists.txt for the browser build.
 #
 # The history's rows are deterrence-batch's own formatting (batch/output/CsvFormat.h) under
-# its own columns (batch/output/Columns.h, the library batch_columns). The chart is drawn by the
-# page's script, after the window's frame.
-add_library(deterrence_page OBJECT web/PeriodHistory.cpp web/PageBridge.cpp)
-target_link_libraries(deterrence_page PUBLIC ui model batch_columns)
+# its own columns (batch/output/Columns.h, the library batch_columns), and its chart
+# deterrence-batch's own plot (batch/chart/Plot.cpp): from its library, the linker takes only
+# those; the experiment form's defaults, quoting and sizes are deterrence-batch's too
+# (web/PageOptions.cpp).
+add_library(deterrence_page OBJECT web/PeriodHistory.cpp web/PageBridge.cpp web/PageOptions.cpp)
+target_link_libraries(deterrence_page PUBLIC ui model batch batch_columns)
 target_include_directories(deterrence_page PRIVATE ${PROJECT_SOURCE_DIR})
 deterrence_warnings(deterrence_page)
 

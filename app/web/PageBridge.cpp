@@ -131,8 +131,21 @@ std::string Quoted(const std::string& text) {
   return out + '"';
 }
 
+// A label's caption as one line: its runs of spaces as one.
+std::string OneLine(const std::string& caption) {
+  std::string line;
+  for (const char c : caption) {
+    if (c == ' ' && (line.empty() || line.back() == ' ')) continue;
+    line += c;
+  }
+  if (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
 // The facts: as the board's description tells them, with the settings of the window; with
-// the board's red for 0, 10, ... 100 percent points where asked (for the key to the board).
+// the board's red for 0, 10, ... 100 percent points and the window's labels of its five
+// settings (min, max, officers, caught, not caught) where asked (for the key, the numbers
+// and the history's table).
 std::string Facts(bool withShades = false) {
   const auto& status = ProbationModel.ProbationerStatus;
   const auto violated = std::count_if(status.begin(), status.end(),
@@ -163,6 +176,11 @@ std::string Facts(bool withShades = false) {
     json += "\"shades\":[";
     for (int p = 0; p <= 100; p += 10) {
       json += Quoted(CssColor(RGB(RedIntensity(p), 0, 0))) + (p < 100 ? "," : "],");
+    }
+    json += "\"labels\":[";
+    for (const TLabel* label : {Form1->Label1, Form1->Label2, Form1->Label5, Form1->Label3,
+                                Form1->Label4}) {
+      json += Quoted(OneLine(label->Caption)) + (label != Form1->Label4 ? "," : "],");
     }
   }
   json += "\"description\":" + Quoted(Form1->PaintBox1->AccessibleDescription) + "}";
@@ -242,6 +260,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void PageAssign(int minProb, int maxProb, int of
 // The facts now, with the board's reds for the key, to the page.
 extern "C" EMSCRIPTEN_KEEPALIVE void PageSendFacts() {
   if (Form1) PageFacts(Facts(true).c_str());
+}
+
+// The history's chart, as deterrence-batch --plot draws it, to the page (empty before the
+// first period).
+extern "C" EMSCRIPTEN_KEEPALIVE void PageSendChart() {
+  PageText("chart", history.Svg("Violated and caught in each period since the last Reset").c_str());
 }
 
 // The history as deterrence-batch's CSV, to the page.

@@ -1,10 +1,12 @@
 // The periods played since the last Reset, as the classroom page keeps them: one row per
-// period in deterrence-batch's per-run format, each with the settings it was played with.
+// period in deterrence-batch's per-run format, each with the settings it was played with,
+// and their chart as deterrence-batch --plot draws it.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "batch/chart/Plot.h"
 #include "batch/kernel/PeriodStats.h"
 #include "model/ProbationModel.h"
 
@@ -22,11 +24,18 @@ class TPeriodHistory {
   std::int32_t Periods() const { return static_cast<std::int32_t>(stats_.size()); }
   std::uint64_t Run() const { return run_; }
   const std::vector<TPeriodStats>& Stats() const { return stats_; }
+  // The settings the periods were played with: a span from each period where they changed.
+  const std::vector<TSettingsSpan>& Spans() const { return spans_; }
   // The header and every row.
   std::string Csv() const;
+  // The chart of the periods, deterrence-batch --plot's for one run (the same periods drawn,
+  // each every k-th of a long history), with each change of settings marked; the title
+  // given, or the program's. Empty before the first period.
+  std::string Svg(const std::string& title = {}) const;
 
  private:
   std::uint64_t run_ = 0;
   std::vector<TPeriodStats> stats_;
+  std::vector<TSettingsSpan> spans_;
   std::string rows_, row_;
 };

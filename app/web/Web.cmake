@@ -25,7 +25,7 @@ function(deterrence_web_page target folder)
   # The smaller of emscripten's allocators: the page allocates little, and downloads less.
   target_link_options(${target} PRIVATE -sMALLOC=emmalloc)
   set(PAGE_PROGRAM ${target})
-  foreach(file index.html manifest.webmanifest service-worker.js)
+  foreach(file index.html page-start.js manifest.webmanifest service-worker.js)
     configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${file}.in ${folder}/${file} @ONLY)
   endforeach()
   set(svg ${PROJECT_SOURCE_DIR}/app/icons/deterrence.svg)

@@ -25,7 +25,11 @@
       facts.least + " %" : facts.least + "–" + facts.most + " %";
     byId("number-min").textContent = facts.min;
     byId("number-max").textContent = facts.max;
+    byId("number-officers").textContent = facts.officers;
+    byId("number-caught-change").textContent = facts.caught_change;
+    byId("number-not-caught-change").textContent = facts.not_caught_change;
     byId("link").href = link(facts);
+    dispatchEvent(new CustomEvent("page-facts", { detail: facts }));  // (experiments.js)
   }
   function announce(facts) {
     var text = (facts.period ? "Period " + facts.period : "Reset") + ": " + facts.description + ".";
@@ -35,118 +39,54 @@
   }
 
   // ---- The history ----
-  var history = { violated: [], caught: [], settings: null };
+  // Each period's row: the period, what it showed and the five settings it was played with
+  // (as the program tells them, in the order of the window's labels).
   function showPeriod(facts, period) {
     var body = byId("history-rows");
     if (!period) {  // a Reset: a new history
       body.textContent = "";
-      history = { violated: [], caught: [], settings: null };
     } else {
       var tr = document.createElement("tr");
-      [facts.period, facts.violated, facts.caught].forEach(function (value, i) {
+      [facts.period, facts.violated, facts.caught].concat(facts.played_with).forEach(function (value, i) {
         var cell = document.createElement(i ? "td" : "th");
         if (!i) cell.scope = "row";
         cell.textContent = value;
         tr.append(cell);
       });
       body.append(tr);
-      history.violated.push(facts.violated);
-      history.caught.push(facts.caught);
-      history.settings = facts.played_with;
     }
-    byId("chart").innerHTML = history.violated.length ?
-      plot(history.violated, history.caught, history.settings) : "";
+    Module._PageSendChart();
   }
-
-  // deterrence-batch --plot's chart (batch/chart/Plot.cpp) of the one run since the last Reset:
-  // its size, colours, axes, labels and legend, the curves without a band (one run).
-  var plot = (function () {
-    var height = 720, top = 100, bottom = 600, left = [110, 660], panelWidth = 390;
-    var legendLeft = 1085, charWidth = 11.5, colour = "#0072B2";
-    var num = function (v) {
-      var t = v.toFixed(1);
-      if (t.slice(-2) === ".0") t = t.slice(0, -2);
-      return t === "-0" ? "0" : t;
-    };
-    var niceStep = function (span, most) {
-      var raw = Math.max(span / most, 1e-9), power = Math.pow(10, Math.floor(Math.log10(raw)));
-      var steps = [1, 2, 5, 10];
-      for (var i = 0; i < steps.length; ++i) if (steps[i] * power >= raw) return steps[i] * power;
-      return 10 * power;
-    };
-    // The legend in lines of about 28 characters, broken after a setting's comma.
-    var legendLines = function (label) {
-      var lines = [""];
-      label.split(", ").forEach(function (part, i, all) {
-        part += i + 1 < all.length ? ", " : "";
-        if (lines[lines.length - 1] && lines[lines.length - 1].length + part.length > 30) lines.push("");
-        lines[lines.length - 1] += part;
+  // The chart as deterrence-batch --plot draws it (batch/chart/Plot.cpp), with each change of
+  // settings marked: the program's own drawing, not a copy of it. Shown as an image of the
+  // program's file (as the experiments' chart), never taken into the page as markup; its
+  // text says what it shows, and where the settings changed.
+  function showChart(svg) {
+    var box = byId("chart");
+    box.textContent = "";
+    if (!svg) return;
+    var drawing = new DOMParser().parseFromString(svg, "image/svg+xml");
+    var title = drawing.querySelector("text.title");
+    var changes = [];
+    Array.prototype.forEach.call(drawing.querySelectorAll("g.span"),
+      function (span) {
+        var label = span.getAttribute("data-label");
+        if (label && changes.indexOf(label) < 0) changes.push(label);
       });
-      return lines.map(function (line) { return line.replace(/, $/, ","); });
-    };
-    return function (violated, caught, settings) {
-      var periods = violated.length, most = 1;
-      violated.concat(caught).forEach(function (v) { most = Math.max(most, v); });
-      var yStep = niceStep(most, 6), yMax = Math.ceil(most / yStep - 1e-9) * yStep;
-      var xStep = Math.max(1, niceStep(Math.max(periods - 1, 1), 8));
-      var x = function (panel, p) {
-        return periods <= 1 ? left[panel] + panelWidth / 2 :
-          left[panel] + (p - 1) / (periods - 1) * panelWidth;
-      };
-      var y = function (v) { return bottom - Math.min(Math.max(v, 0), yMax) / yMax * (bottom - top); };
-      var names = ["min", "max", "officers", "caught change", "not caught change"];
-      var label = names.map(function (n, k) { return n + " " + settings[k]; }).join(", ");
-      var lines = legendLines(label), longest = 10;
-      lines.forEach(function (line) { longest = Math.max(longest, line.length); });
-      var width = Math.max(1280, legendLeft + 56 + charWidth * longest + 20);
-      var svg = '<svg xmlns="http://www.w3.org/2000/svg" width="' + num(width) + '" height="' +
-        height + '" viewBox="0 0 ' + num(width) + " " + height +
-        '" font-family="DejaVu Sans, Verdana, Arial, sans-serif" fill="#222222">' +
-        '<rect width="100%" height="100%" fill="#ffffff"/>' +
-        "<title>Deterrence: violators and caught per period</title>" +
-        '<text x="' + num(width / 2) + '" y="36" text-anchor="middle" font-size="22">' +
-        "Violators and caught per period: mean (one run each)</text>";
-      ["Violated", "Caught"].forEach(function (title, panel) {
-        var l = left[panel], r = l + panelWidth;
-        svg += '<g class="axes"><text x="' + num(l + panelWidth / 2) + '" y="' + num(top - 22) +
-          '" text-anchor="middle" font-size="24" font-weight="bold">' + title + "</text>";
-        for (var v = 0; v <= yMax + 1e-9; v += yStep) {
-          svg += '<line x1="' + num(l) + '" x2="' + num(r) + '" y1="' + num(y(v)) + '" y2="' +
-            num(y(v)) + '" stroke="#dddddd"/><text class="ytick" x="' + num(l - 10) + '" y="' +
-            num(y(v)) + '" dy="0.35em" text-anchor="end" font-size="20">' + num(v) + "</text>";
-        }
-        for (var p = 1; p <= periods; p = p === 1 && xStep > 1 ? xStep : p + xStep) {
-          svg += '<line x1="' + num(x(panel, p)) + '" x2="' + num(x(panel, p)) + '" y1="' + bottom +
-            '" y2="' + (bottom + 8) + '" stroke="#333333" stroke-width="2"/><text class="xtick" x="' +
-            num(x(panel, p)) + '" y="' + (bottom + 32) + '" text-anchor="middle" font-size="20">' +
-            num(p) + "</text>";
-        }
-        svg += '<path d="M' + l + " " + top + "V" + bottom + "H" + r +
-          '" fill="none" stroke="#333333" stroke-width="2"/><text x="' + num(l + panelWidth / 2) +
-          '" y="' + (bottom + 70) + '" text-anchor="middle" font-size="22">Period</text>' +
-          '<text transform="translate(' + (l - 62) + " " + (top + bottom) / 2 +
-          ') rotate(-90)" text-anchor="middle" font-size="22">Probationers (of 100)</text></g>';
-      });
-      svg += '<g class="series" data-config="0" data-label="' + label + '">';
-      [["violated", violated], ["caught", caught]].forEach(function (curve, panel) {
-        var d = curve[1].map(function (v, i) { return num(x(panel, i + 1)) + " " + num(y(v)); });
-        svg += '<g class="' + curve[0] + '"><path class="mean" d="M' + d.join("L") +
-          '" fill="none" stroke="' + colour + '" stroke-width="3.5" stroke-linejoin="round"/>';
-        if (periods === 1) {
-          svg += '<circle cx="' + num(x(panel, 1)) + '" cy="' + num(y(curve[1][0])) + '" r="6" fill="' +
-            colour + '"/>';
-        }
-        svg += "</g>";
-      });
-      svg += '<g class="legend"><line x1="' + legendLeft + '" x2="' + (legendLeft + 36) + '" y1="' +
-        (top + 10) + '" y2="' + (top + 10) + '" stroke="' + colour + '" stroke-width="5"/><text y="' +
-        (top + 10) + '" font-size="20">' + lines.map(function (line, i) {
-          return '<tspan x="' + (legendLeft + 46) + '" dy="' + (i ? "1.2em" : "0.35em") + '">' +
-            line + "</tspan>";
-        }).join("") + "</text></g></g></svg>";
-      return svg;
-    };
-  })();
+    var image = document.createElement("img");
+    image.alt = (title ? title.textContent : "The history's chart") +
+      (changes.length ? "; the settings changed: " + changes.join("; ") : "") +
+      ". The table below gives the same numbers and each period's settings.";
+    image.src = "data:image/svg+xml;charset=utf-8," + encodeURIComponent(svg);
+    box.append(image);
+  }
+  // The window's labels of its five settings, where the page names them.
+  function showLabels(labels) {
+    labels.forEach(function (label, k) {
+      Array.prototype.forEach.call(document.querySelectorAll('[data-setting="' + k + '"]'),
+        function (e) { e.textContent = label; });
+    });
+  }
 
   // ---- Downloads ----
   function save(blob, name) {
@@ -169,11 +109,14 @@
   // ---- The link ----
   var settingNames = [["min", "min"], ["max", "max"], ["officers", "officers"],
     ["caught", "caught_change"], ["notcaught", "not_caught_change"]];
-  // The window's settings, and whatever else the page's address holds (the experiment).
+  // The window's settings, and whatever else the page's address holds (the experiment). Built
+  // on the whole address: a file opened from a disk has the origin "null" in some browsers.
   function link(facts) {
-    var query = new URLSearchParams(location.search);
-    settingNames.forEach(function (n) { query.set(n[0], String(facts[n[1]])); });
-    return location.origin + location.pathname + "?" + query.toString();
+    var url = new URL(location.href);
+    url.searchParams.delete("view");  // the projector view is the teacher's, not the settings'
+    settingNames.forEach(function (n) { url.searchParams.set(n[0], String(facts[n[1]])); });
+    url.hash = "";
+    return url.href;
   }
   // To the clipboard where the browser lets the page write there; else the link is shown
   // whole and selected, to be copied by hand.
@@ -191,6 +134,24 @@
     } else {
       byHand();
     }
+  }
+
+  // ---- The projector view ----
+  // The window, the numbers and the chart on one screen (index.html's pageFit scales the
+  // window for it); the page's address says so, for a link that opens in it; Escape returns.
+  function setPresent(on) {
+    document.documentElement.classList.toggle("present", on);
+    var button = byId("present");
+    button.setAttribute("aria-pressed", String(on));
+    button.textContent = on ? "Leave (Escape)" : "Present";
+    var query = new URLSearchParams(location.search);
+    if (on) query.set("view", "present");
+    else query.delete("view");
+    var search = query.toString();
+    history.replaceState(history.state, "", location.pathname + (search ? "?" + search : "") +
+      location.hash);
+    pageFit();
+    dispatchEvent(new Event("page-view"));
   }
 
   // ---- The key to the board, in the board's own colours ----
@@ -269,8 +230,11 @@
   Module.classroom = {
     // A download of the blob under the name (the page's experiments save theirs so too).
     save: save,
+    // The facts the program sent last (the window's settings, for the experiments' form).
+    lastFacts: function () { return last; },
     facts: function (facts) {
       if (facts.shades) shades = facts.shades;
+      if (facts.labels) showLabels(facts.labels);
       if (ready) showFacts(facts);
     },
     played: function (facts, period) {
@@ -280,6 +244,7 @@
     },
     text: function (kind, text) {
       if (kind === "csv") save(new Blob([text], { type: "text/csv" }), "deterrence-history.csv");
+      if (kind === "chart") showChart(text);
     },
     board: function (pixels, width, height) {
       if (pendingPng) pendingPng(boardPng(pixels, width, height));
@@ -301,6 +266,20 @@
       Module.classroom.boardPng().then(function (blob) { save(blob, "deterrence-board.png"); });
     });
     byId("copy-link").addEventListener("click", copyLink);
+    var presenting = document.documentElement.classList.contains("present");
+    if (presenting) setPresent(true);
+    byId("present").addEventListener("click", function () {
+      setPresent(!document.documentElement.classList.contains("present"));
+    });
+    addEventListener("keydown", function (event) {
+      // Not while the window's error box is open: Escape closes that first.
+      if (event.key !== "Escape" || event.defaultPrevented || document.querySelector("dialog[open]") ||
+          !document.documentElement.classList.contains("present")) return;
+      setPresent(false);
+    });
+    // The large buttons beside the window on a small screen press the window's own.
+    byId("phone-reset").addEventListener("click", function () { byId("ButtonReset").click(); });
+    byId("phone-run").addEventListener("click", function () { byId("ButtonRun").click(); });
     // The page's address has changed (the experiment's settings): the link follows.
     addEventListener("page-link", function () { if (last) byId("link").href = link(last); });
     // Opened by a class's join link (the program has kept its code): the class's part of the

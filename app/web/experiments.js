@@ -15,19 +15,36 @@
   var csvName = "experiment.csv", metadataName = csvName + "-metadata.json";
   var chartName = "experiment.svg";
 
+  // ---- What deterrence-batch's own code says (app/web/PageOptions.cpp, in the page's
+  // program): the settings' defaults, the command line's quoting, a size's text ----
+  // The program's answers, one text each, to a question about the items.
+  function fromProgram(question, items) {
+    Module.pageAsk = items || [];
+    Module.pageTold = [];
+    try {
+      Module["_Page" + question]();
+      return Module.pageTold;
+    } finally {
+      Module.pageAsk = Module.pageTold = null;
+    }
+  }
+  var quotedWords = function (words) { return fromProgram("ShellWords", words).join(" "); };
+  var size = function (bytes) { return fromProgram("ByteCounts", [String(bytes)])[0]; };
+
   // Each text field: its option and the value the program takes without it.
-  var fields = [
-    ["experiment-min", "--min", "5"],
-    ["experiment-max", "--max", "95"],
-    ["experiment-officers", "--officers", "5"],
-    ["experiment-caught", "--caught-change", "10"],
-    ["experiment-notcaught", "--not-caught-change", "5"],
-    ["experiment-periods", "--periods", "10"],
-    ["experiment-repeats", "--repeats", "1"],
-    ["experiment-seed", "--seed", ""],
-    ["experiment-record", "--record", ""],
-    ["experiment-deterred-at", "--deterred-at", ""],
-  ];
+  var fields = (function (told) {
+    var defaults = {};
+    for (var i = 0; i + 1 < told.length; i += 2) defaults[told[i]] = told[i + 1];
+    return [["experiment-min", "--min"], ["experiment-max", "--max"],
+      ["experiment-officers", "--officers"], ["experiment-caught", "--caught-change"],
+      ["experiment-notcaught", "--not-caught-change"], ["experiment-periods", "--periods"],
+      ["experiment-repeats", "--repeats"], ["experiment-seed", "--seed"],
+      ["experiment-record", "--record"], ["experiment-deterred-at", "--deterred-at"],
+    ].map(function (f) {
+      if (!Object.prototype.hasOwnProperty.call(defaults, f[1])) throw new Error(f[1] + ": no default");
+      return f.concat([defaults[f[1]]]);
+    });
+  })(fromProgram("ExperimentDefaults"));
   var choices = [  // the selects: value -> options
     ["experiment-rows", { periods: [], cells: ["--cells"], summary: ["--summary"] }],
     ["experiment-plot-kind", { "": [], periods: ["--plot-kind", "periods"], sweep: ["--plot-kind", "sweep"] }],
@@ -70,12 +87,8 @@
     if (plot) files.push("--plot", chartName);
     return rest.concat(files, plot ? plotOptions : []);
   }
-  // A word as a POSIX shell reads it back.
-  function quoted(word) {
-    return /^[A-Za-z0-9_,.:\/=+@%-]+$/.test(word) ? word : "'" + word.replace(/'/g, "'\\''") + "'";
-  }
   function commandText(args) {
-    return ["deterrence-batch"].concat(args).map(quoted).join(" ");
+    return quotedWords(["deterrence-batch"].concat(args));
   }
   // The words of a command line as a POSIX shell splits them: quotes, backslashes, and
   // lines continued with a backslash.
@@ -163,16 +176,25 @@
   // text, so that the single file, with no files beside it, starts it as a folder does.
   var threaded = self.crossOriginIsolated === true && navigator.hardwareConcurrency > 1;
   var threadedName = ["deterrence-batch", "threads"].join("-");
-  function worker() {
-    if (batch) return batch.ready;
-    var b = batch = { calls: {}, next: 1 };
-    b.ready = Promise.all([
+  // The program's script and compiled code, fetched once: a worker ended by Stop is replaced
+  // by one started from the same code. (Dropped if either did not arrive, to be asked again.)
+  var code = null;
+  function programCode() {
+    if (code) return code;
+    var mine = code = Promise.all([
       threaded ? null : fetch("deterrence-batch.js").then(function (r) {
         if (!r.ok) throw new Error("deterrence-batch.js: " + r.status);
         return r.text();
       }),
       pageCompile(threaded ? threadedName + ".wasm" : "deterrence-batch.wasm"),
-    ]).then(function (parts) {
+    ]);
+    mine.catch(function () { if (code === mine) code = null; });
+    return mine;
+  }
+  function worker() {
+    if (batch) return batch.ready;
+    var b = batch = { calls: {}, next: 1 };
+    b.ready = programCode().then(function (parts) {
       if (threaded) {
         b.worker = new Worker(threadedName + ".js");
       } else {
@@ -278,11 +300,6 @@
       return chosen;
     });
   }
-  function size(bytes) {
-    var units = ["bytes", "kB", "MB", "GB", "TB"], unit = 0;
-    while (bytes >= 1000 && unit + 1 < units.length) { bytes /= 1000; ++unit; }
-    return (unit ? bytes.toFixed(1) : String(bytes)) + " " + units[unit];
-  }
   function duration(seconds) {
     seconds = Math.ceil(seconds);
     if (seconds < 60) return seconds + " s";
@@ -294,6 +311,20 @@
   // ---- Running ----
   var running = null;  // the run under way: { started }
   var results = null;  // { csv, metadata, chart } Blobs of the last run
+  // The results shown belong to the command line they came from: a new run clears them, and
+  // a change of the form since marks them as the previous experiment's.
+  function clearResults() {
+    results = null;
+    byId("experiment-results").hidden = true;
+    showChart(null);
+  }
+  function markResults() {
+    if (!results) return;
+    var stale = byId("command-line").value !== results.command;
+    byId("experiment-results").classList.toggle("previous", stale);
+    byId("experiment-results-of").textContent = stale ?
+      "The previous experiment's results, not those of the settings above: " : "Results of ";
+  }
   function setRunning(on) {
     byId("run-experiment").disabled = on;
     byId("stop-experiment").disabled = !on;
@@ -303,7 +334,8 @@
   }
   function run() {
     if (running) return;
-    var mine = running = { started: 0 };
+    var mine = running = { started: 0, command: byId("command-line").value };
+    clearResults();
     setRunning(true);
     byId("experiment-status").textContent = "Checking the settings…";
     check().then(function (chosen) {
@@ -343,7 +375,7 @@
           byId("experiment-status").textContent = tooLarge;
           return;
         }
-        show(answer.files, seconds);
+        show(answer.files, seconds, mine.command);
       });
     }).catch(function (error) {
       if (running !== mine) return;
@@ -359,20 +391,41 @@
     setRunning(false);
     byId("experiment-status").textContent = "Stopped: nothing was kept.";
   }
-  function show(files, seconds) {
+  function show(files, seconds, command) {
     results = {
+      command: command,
       csv: new Blob([files[0]], { type: "text/csv" }),
       metadata: files[1] && new Blob([files[1]], { type: "application/csvm+json" }),
       chart: files[2] && new Blob([files[2]], { type: "image/svg+xml" }),
     };
-    var chart = byId("experiment-chart");
-    chart.innerHTML = files[2] ? new TextDecoder().decode(files[2]) : "";
-    chart.hidden = !files[2];
+    showChart(results.chart);
     byId("experiment-results").hidden = false;
     byId("download-experiment-metadata").disabled = !results.metadata;
     byId("download-experiment-chart").disabled = !results.chart;
+    byId("experiment-results-command").textContent = command;
+    markResults();
     byId("experiment-status").textContent = "Done in " + seconds.toFixed(1) + " s: " +
       size(results.csv.size) + " of CSV.";
+  }
+  // The program's chart, shown as an image of its file: never taken into the page as markup,
+  // so that nothing in it can run or reach the page. Its title names it.
+  var chartUrl = null;
+  function showChart(blob) {
+    var box = byId("experiment-chart");
+    box.textContent = "";
+    if (chartUrl) URL.revokeObjectURL(chartUrl);
+    chartUrl = null;
+    box.hidden = !blob;
+    if (!blob) return;
+    var image = document.createElement("img");
+    image.alt = "The experiment's chart, as deterrence-batch --plot draws it";
+    blob.text().then(function (text) {
+      var svg = new DOMParser().parseFromString(text, "image/svg+xml");
+      var title = svg.querySelector("svg > title");
+      if (title && title.textContent) image.alt = title.textContent;
+    });
+    image.src = chartUrl = URL.createObjectURL(blob);
+    box.append(image);
   }
   // Saved as the page saves its other downloads (classroom.js).
   function save(blob, name) {
@@ -383,15 +436,46 @@
   function update() {
     var settings = settingsArgs();
     byId("command-line").value = commandText(runArgs(settings, true));
+    // The link holds the experiment, less the settings it takes from the window while it
+    // follows the window (the link holds those already).
+    var linked = following ? withoutWindowSettings(settings) : settings;
     var query = new URLSearchParams(location.search);
-    if (settings.length) query.set("experiment", settings.map(quoted).join(" "));
+    if (linked.length) query.set("experiment", quotedWords(linked));
     else query.delete("experiment");
     var search = query.toString();
     history.replaceState(history.state, "", location.pathname + (search ? "?" + search : "") +
       location.hash);
     dispatchEvent(new Event("page-link"));
+    markResults();
+  }
+
+  // ---- The form follows the window ----
+  // The five settings start as the window has them, and follow it until someone changes
+  // one of them here or gives a command line. A field's whole number is written as the
+  // program reads it ("05" is 5); any other text as it is, for the program to name.
+  var following = true;
+  var windowFields = [["experiment-min", "min"], ["experiment-max", "max"],
+    ["experiment-officers", "officers"], ["experiment-caught", "caught_change"],
+    ["experiment-notcaught", "not_caught_change"]];
+  var windowOptions = ["--min", "--max", "--officers", "--caught-change", "--not-caught-change"];
+  function withoutWindowSettings(args) {
+    var rest = [];
+    for (var i = 0; i < args.length; ++i) {
+      if (windowOptions.indexOf(args[i]) >= 0) ++i;
+      else rest.push(args[i]);
+    }
+    return rest;
+  }
+  function followWindow(facts) {
+    if (!following || !facts || !byId("experiment")) return;
+    windowFields.forEach(function (f) {
+      var text = String(facts[f[1]]);
+      byId(f[0]).value = /^\s*[+-]?\d{1,9}\s*$/.test(text) ? String(Number(text)) : text;
+    });
+    update();
   }
   function use(text) {
+    following = false;
     var left = fill(words(text));
     update();
     var line = byId("command-error");
@@ -431,7 +515,10 @@
       event.preventDefault();
       run();
     });
-    form.addEventListener("input", update);
+    form.addEventListener("input", function (event) {
+      if (windowFields.some(function (f) { return f[0] === event.target.id; })) following = false;
+      update();
+    });
     form.addEventListener("change", update);
     byId("stop-experiment").addEventListener("click", stop);
     byId("use-command").addEventListener("click", function () { use(byId("command-line").value); });
@@ -455,9 +542,21 @@
     section.addEventListener("focusin", warm);
     section.addEventListener("pointerdown", warm);
 
+    // The fields start as the program does.
+    fields.forEach(function (f) { byId(f[0]).value = f[2]; });
     var given = new URLSearchParams(location.search).get("experiment");
-    if (given !== null) use(given);
-    else update();
+    // An experiment in the link that names none of the window's settings takes them from
+    // the window, as one made on this page does.
+    if (given !== null) {
+      use(given);
+      following = !words(given).some(function (word) {
+        return windowOptions.indexOf(word.split("=")[0]) >= 0;
+      });
+    } else {
+      update();
+    }
+    followWindow(Module.classroom && Module.classroom.lastFacts());
+    addEventListener("page-facts", function (event) { followWindow(event.detail); });
   }
   var join = function () {
     fetch("experiments.html").then(function (r) {

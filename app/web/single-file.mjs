@@ -8,10 +8,14 @@
 //   - files the scripts fetch by name (the program's WebAssembly) are kept in a table that
 //     fetch() answers from, before the page's own scripts run;
 //   - what only a served page uses (the manifest, preloads) is left out;
-//   - the licence texts go into a comment at the top of <head>.
+//   - the licence texts go into a comment at the top of <head>;
+//   - the page's Content-Security-Policy is replaced by the single file's own: its inline
+//     scripts allowed by their hashes (no other inline script), the files it holds as data:
+//     URLs, nothing fetched from elsewhere.
 // The page sees pageSingleFile set, so that it neither registers its service worker nor
 // says it must be served.
 // Usage: node single-file.mjs <page folder> <output file> <text file>...
+import { createHash } from "node:crypto";
 import { readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { basename, extname, join } from "node:path";
 
@@ -64,6 +68,10 @@ const attribute = (tag, name) => {
 };
 
 let page = readFileSync(join(folder, "index.html"), "utf8");
+// The served page's policy names its files; the single file's is written below.
+const policy = /<meta http-equiv="Content-Security-Policy"[^>]*>\n?/i;
+if (!policy.test(page)) fail("index.html has no Content-Security-Policy to replace");
+page = page.replace(policy, "");
 const deferred = [];
 
 page = page.replace(/<link\b[^>]*>/gi, (link) => {
@@ -156,4 +164,15 @@ const at = head.index + head[0].length;
 const charset = page.slice(at).match(/^\s*<meta charset="[^"]*">/i);
 const after = at + (charset ? charset[0].length : 0);
 page = page.slice(0, after) + "\n" + comment + "\n" + answer + page.slice(after);
+
+// Every inline script by the hash of its text: those of a type the page runs itself are run
+// as new elements with the same text. Nothing is fetched but the files above (answered by
+// fetch() from the page itself) and the blob: of the experiments' worker.
+const hashes = Array.from(page.matchAll(/<script\b[^>]*>([\s\S]*?)<\/script>/gi), (m) =>
+  `'sha256-${createHash("sha256").update(m[1], "utf8").digest("base64")}'`);
+const singlePolicy = `<meta http-equiv="Content-Security-Policy" content="default-src 'none'; ` +
+  `script-src ${[...new Set(hashes)].join(" ")} 'wasm-unsafe-eval'; style-src 'unsafe-inline'; ` +
+  "img-src data: blob:; font-src data:; worker-src blob:; connect-src 'none'; " +
+  "base-uri 'none'; form-action 'none'\">";
+page = page.slice(0, after) + "\n" + singlePolicy + page.slice(after);
 writeFileSync(output, page);

@@ -32,23 +32,38 @@ constexpr double kPanelWidth = 390;
 constexpr double kLegendLeft = 1085;
 constexpr std::size_t kLegendMax = 20;  // entries shown at most; the rest are counted
 
-// The legend text: the settings that differ between configurations, or all of them.
-std::string Label(const TConfigSeries& s, const std::vector<TConfigSeries>& all) {
-  const auto values = [](const TConfig& c) {
-    return std::array<std::int32_t, 5>{c.Min, c.Max, c.Officers, c.CaughtChange, c.NotCaughtChange};
-  };
+std::array<std::int32_t, 5> Values(const TConfig& c) {
+  return {c.Min, c.Max, c.Officers, c.CaughtChange, c.NotCaughtChange};
+}
+
+// The settings k of `mine` for which keep(k) holds, as the legend names them.
+template <class Keep>
+std::string SettingsText(const TConfig& mine, Keep keep) {
   const char* const names[] = {"min", "max", "officers", "caught change", "not caught change"};
-  const auto mine = values(s.Settings);
+  const auto values = Values(mine);
   std::string label;
   for (int k = 0; k < 5; ++k) {
-    const bool varies = std::any_of(all.begin(), all.end(), [&](const TConfigSeries& o) {
-      return values(o.Settings)[k] != mine[k];
-    });
-    if (!varies && all.size() > 1) continue;
+    if (!keep(k)) continue;
     if (!label.empty()) label += ", ";
-    label += std::string(names[k]) + " " + std::to_string(mine[k]);
+    label += std::string(names[k]) + " " + std::to_string(values[k]);
   }
   return label;
+}
+
+// The legend text: the settings that differ between configurations, or all of them.
+std::string Label(const TConfigSeries& s, const std::vector<TConfigSeries>& all) {
+  return SettingsText(s.Settings, [&](int k) {
+    return all.size() <= 1 || std::any_of(all.begin(), all.end(), [&](const TConfigSeries& o) {
+             return Values(o.Settings)[k] != Values(s.Settings)[k];
+           });
+  });
+}
+
+// Whether setting k differs between the spans of a run.
+bool SpansDiffer(const std::vector<TSettingsSpan>& spans, int k) {
+  return std::any_of(spans.begin(), spans.end(), [&](const TSettingsSpan& o) {
+    return Values(o.Settings)[k] != Values(spans.front().Settings)[k];
+  });
 }
 
 // The legend text in lines of about 28 characters, broken after a setting's comma.
@@ -107,6 +122,36 @@ void Panel(std::string& svg, int panel, const char* title, const TScale& scale) 
   svg += "</g>\n";
 }
 
+// Each span of a run whose settings changed, in a panel: a dashed boundary half a period
+// before its first period (none before the first span), and along it, downwards from the
+// top, the period and the settings that changed. A label that would overlap the one before
+// is left out; the span's group still names it.
+void Spans(std::string& svg, int panel, const std::vector<TSettingsSpan>& spans,
+           const TScale& scale) {
+  constexpr double kLabelRoom = 24;  // a label's height, turned on its side, and a gap
+  double labelled = -1e9;            // where the last label was drawn
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const TSettingsSpan& span = spans[i];
+    const double x = i == 0 ? kPanelLeft[panel] : scale.X(panel, span.First - 0.5);
+    const std::string label = "from period " + std::to_string(span.First) + ": " +
+                              SettingsText(span.Settings, [&](int k) { return SpansDiffer(spans, k); });
+    svg += "<g class=\"span\" data-first=\"" + std::to_string(span.First) + "\" data-label=\"" +
+           Escape(label) + "\">";
+    if (i > 0) {
+      svg += "<line x1=\"" + Num(x) + "\" x2=\"" + Num(x) + "\" y1=\"" + Num(kTop) + "\" y2=\"" +
+             Num(kBottom) + "\" stroke=\"#555555\" stroke-width=\"2\" stroke-dasharray=\"8 5\"/>";
+    }
+    if (x - labelled >= kLabelRoom) {
+      svg += "<text transform=\"translate(" + Num(x + 5) + " " + Num(kTop + 6) +
+             ") rotate(90)\" font-size=\"18\" fill=\"#333333\" stroke=\"#ffffff\" "
+             "stroke-width=\"4\" paint-order=\"stroke\">" +
+             Escape(label) + "</text>";
+      labelled = x;
+    }
+    svg += "</g>\n";
+  }
+}
+
 void Curves(std::string& svg, int panel, const std::vector<std::int32_t>& periods,
             const std::vector<double>& mean, const std::vector<double>& sd, std::uint64_t repeats,
             TBand kind, const TScale& scale, const char* colour, const char* dash) {
@@ -136,7 +181,15 @@ void Curves(std::string& svg, int panel, const std::vector<std::int32_t>& period
 }  // namespace
 
 std::string PlotSvg(const std::vector<TConfigSeries>& series, std::int32_t periods,
-                    const TChartNotes& notes) {
+                    const TChartNotes& notes, const std::vector<TSettingsSpan>& spans) {
+  // A run whose settings changed: the legend names what stayed, the spans what changed.
+  const bool changed = spans.size() > 1 && series.size() == 1;
+  const auto labelOf = [&](const TConfigSeries& s) {
+    if (!changed) return Label(s, series);
+    const std::string common =
+        SettingsText(s.Settings, [&](int k) { return !SpansDiffer(spans, k); });
+    return common.empty() ? std::string("settings as marked") : common;
+  };
   double top = 1;
   std::uint64_t repeats = 0;
   for (const TConfigSeries& s : series) {
@@ -156,7 +209,7 @@ std::string PlotSvg(const std::vector<TConfigSeries>& series, std::int32_t perio
   // Wide enough for the longest legend text.
   std::size_t longest = 10;
   for (const TConfigSeries& s : series) {
-    for (const std::string& line : LegendLines(Label(s, series))) {
+    for (const std::string& line : LegendLines(labelOf(s))) {
       longest = std::max(longest, line.size());
     }
   }
@@ -171,17 +224,23 @@ std::string PlotSvg(const std::vector<TConfigSeries>& series, std::int32_t perio
   std::string title = "Violators and caught per period: mean";
   title += repeats > 1 ? " of " + std::to_string(repeats) + " repeats, band " + BandText(notes.Band)
                        : " (one run each)";
+  if (!notes.Title.empty()) title = notes.Title;
   svg += "<title>Deterrence sweep: violators and caught per period</title>\n";
   AppendHeading(svg, kWidth, title, notes);
   Panel(svg, 0, "Violated", scale);
   Panel(svg, 1, "Caught", scale);
+  if (changed) {
+    svg += "<g class=\"spans\">\n";
+    for (int panel = 0; panel < 2; ++panel) Spans(svg, panel, spans, scale);
+    svg += "</g>\n";
+  }
 
   std::size_t index = 0, shown = 0;
   double legendY = kTop + 10;  // the next legend entry's first line
   for (const TConfigSeries& s : series) {
     const char* colour = kColours[index % kColourCount];
     const char* dash = kDashes[(index / kColourCount) % 3];
-    const std::string label = Label(s, series);
+    const std::string label = labelOf(s);
     svg += "<g class=\"series\" data-config=\"" + std::to_string(s.Config) + "\" data-label=\"" +
            Escape(label) + "\">\n";
     svg += "<g class=\"violated\">\n";

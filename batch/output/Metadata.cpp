@@ -61,7 +61,8 @@ std::string Json(std::string_view text) {
   return out + "\"";
 }
 
-// A word as a POSIX shell reads it back: bare when safe, else in single quotes.
+}  // namespace
+
 std::string ShellWord(const std::string& word) {
   const bool bare = !word.empty() && word.find_first_not_of(
                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
@@ -71,6 +72,8 @@ std::string ShellWord(const std::string& word) {
   for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
 }
+
+namespace {
 
 struct TSettingText {
   const char* Option;

@@ -18,6 +18,10 @@ struct TProvenance {
   int Threads = 1;
 };
 
+// A word as a POSIX shell reads it back: bare when safe, else in single quotes (the
+// command line in the metadata, and on the page's experiments).
+std::string ShellWord(const std::string& word);
+
 // Now, UTC, as "2026-01-31T12:00:00Z".
 std::string UtcNow();
 

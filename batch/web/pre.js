@@ -21,6 +21,11 @@ if (!Module.ENVIRONMENT_IS_PTHREAD) {
       return WebAssembly.instantiate(code, imports).then(function (instance) {
         receive(instance, code);
       });
+    }).catch(function (error) {
+      // (Its memory refused, say.) Thrown from a task of its own, it reaches the page as
+      // the worker's error, which ends what the page asked of it, rather than leaving the
+      // page waiting for an answer that never comes.
+      setTimeout(function () { throw error; });
     });
     return {};
   };

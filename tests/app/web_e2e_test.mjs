@@ -1,14 +1,15 @@
 // The browser build as a user meets it: the page folder served on 127.0.0.1, opened in
 // headless chromium, clicked and typed into; the board's pixels read back from the screen.
 // Usage: node web_e2e_test.mjs <page folder> <faulty-form page folder>
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import { copyFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { launch, open, serve } from "./browser.mjs";
+import { chromiumOnly, inFirefox, insertText, newPage, open, paste, serve, settled, useBrowser }
+  from "./browser.mjs";
 
 const [pageFolder, brokenFolder] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
@@ -48,7 +49,7 @@ function decodePng(page, base64, scale = 1, crop = null) {
 async function setText(page, id, text) {
   await page.$eval(`#${id}`, (e) => e.select());
   if (text === "") await page.keyboard.press("Backspace");
-  else await page.keyboard.sendCharacter(text);  // typed as one input, as a paste is
+  else await insertText(page, text);  // typed as one input, as a paste is
 }
 
 const openDialogs = (page) => page.$$eval("dialog[open]", (ds) => ds.map((d) => ({
@@ -60,19 +61,11 @@ const openDialogs = (page) => page.$$eval("dialog[open]", (ds) => ds.map((d) => 
   focused: document.activeElement.textContent,
 })));
 
-let server, chromium;
-before(async () => {
-  server = await serve(pageFolder);
-  chromium = await launch();
-});
-after(async () => {
-  await chromium?.close();
-  await server?.close();
-});
+const site = useBrowser(pageFolder);  // site.url, site.browser
 
 describe("the page", () => {
   test("the worked period shows the same board as the desktop builds", async () => {
-    const page = await open(chromium.browser, server.url);
+    const page = await open(site.browser, site.url);
     assert.deepEqual(page.errors, []);
     assert.equal(await page.title(), title);
     assert.equal(await page.$eval(".vcl-caption", (e) => e.textContent), title);
@@ -93,7 +86,7 @@ describe("the page", () => {
     // pixel. At the fractional ratios the canvas's layout box lies between device pixels.
     const ratios = [[1.25, 1], [1.5, 1], [1.75, 1], [2, 2], [2.5, 2], [3, 3]];
     for (const [ratio, scale] of ratios) {
-      const page = await open(chromium.browser, server.url);
+      const page = await open(site.browser, site.url);
       await page.setViewport({ width: 800, height: 600, deviceScaleFactor: ratio });
       await page.click("#ButtonReset");
       await page.click("#ButtonRun");
@@ -112,7 +105,7 @@ describe("the page", () => {
   });
 
   test("a bad text in each field opens one box naming it and leaves the board as it was", async () => {
-    const page = await open(chromium.browser, server.url);
+    const page = await open(site.browser, site.url);
     await page.click("#ButtonReset");
     await page.click("#ButtonRun");
     const board = await boardOnScreen(page);
@@ -138,7 +131,7 @@ describe("the page", () => {
   });
 
   test("a NUL typed into a field: the box quotes all of the text, the NUL as \u2400", async () => {
-    const page = await open(chromium.browser, server.url);
+    const page = await open(site.browser, site.url);
     await page.click("#ButtonReset");
     await setText(page, "EditNumberOfOfficers", "1\u00002");
     await page.click("#ButtonRun");
@@ -151,7 +144,7 @@ describe("the page", () => {
   });
 
   test("a 10 kB text: the box stays within the window and OK can be reached", async () => {
-    const page = await open(chromium.browser, server.url);
+    const page = await open(site.browser, site.url);
     await setText(page, "EditNumberOfOfficers", "x".repeat(10240));
     await page.click("#ButtonRun");
     const fits = await page.$eval("dialog[open]", (d) => {
@@ -166,7 +159,7 @@ describe("the page", () => {
   });
 
   test("Tab visits the controls in their tab order, starting on the first", async () => {
-    const page = await open(chromium.browser, server.url);
+    const page = await open(site.browser, site.url);
     const visited = [await page.evaluate(() => document.activeElement.id)];
     for (let i = 0; i < 6; ++i) {
       await page.keyboard.press("Tab");
@@ -179,13 +172,14 @@ describe("the page", () => {
 
   test("keys: buttons click on Enter, keypad Enter and Space; Enter in an edit does nothing; " +
        "track bars step by line and page and go to their ends", async () => {
-    const page = await open(chromium.browser, server.url);
+    const page = await open(site.browser, site.url);
     const empty = await boardOnScreen(page);
     await page.focus("#EditNumberOfOfficers");
     await page.keyboard.press("Enter");
     assert.deepEqual(await boardOnScreen(page), empty, "Enter in an edit");
     let last = empty;
-    for (const key of ["Enter", "NumpadEnter", "Space"]) {
+    // (Firefox's WebDriver has no keypad Enter, and names the space bar " ".)
+    for (const key of inFirefox ? ["Enter", " "] : ["Enter", "NumpadEnter", "Space"]) {
       await page.focus("#ButtonRun");  // (no Reset yet: each Run plays a period of zeros)
       await page.focus("#ButtonReset");
       await page.keyboard.press(key);
@@ -207,8 +201,9 @@ describe("the page", () => {
     await page.close();
   });
 
-  test("labels name their controls and the board is a described image", async () => {
-    const page = await open(chromium.browser, server.url);
+  test("labels name their controls and the board is a described image",
+       { skip: chromiumOnly("the accessibility tree") }, async () => {
+    const page = await open(site.browser, site.url);
     await page.click("#ButtonReset");
     await page.click("#ButtonRun");
     // The window's own controls (the page around it has more).
@@ -231,7 +226,7 @@ describe("the page", () => {
 
   test("hints: the board's tooltip tells the period; a track bar's position shows only while it moves",
        async () => {
-    const page = await open(chromium.browser, server.url);
+    const page = await open(site.browser, site.url);
     const titleOf = (id) => page.$eval(`#${id}`, (e) => e.getAttribute("title"));
     await page.click("#ButtonReset");
     await page.click("#ButtonRun");
@@ -256,18 +251,12 @@ describe("the page", () => {
   });
 
   test("a paste keeps the text up to its first line break", async () => {
-    const page = await open(chromium.browser, server.url);
+    const page = await open(site.browser, site.url);
     await page.click("#ButtonReset");
     for (const [clipboard, kept] of [["12\n", "12"], ["12\r\n", "12"], ["1\n2", "1"]]) {
       for (const id of fields) {
         await page.$eval(`#${id}`, (e) => { e.focus(); e.select(); });
-        const value = await page.$eval(`#${id}`, (e, text) => {
-          const data = new DataTransfer();
-          data.setData("text/plain", text);
-          e.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true,
-            cancelable: true }));
-          return e.value;
-        }, clipboard);
+        const value = await paste(page, clipboard);
         assert.equal(value, kept, `${JSON.stringify(clipboard)} into ${id}`);
       }
       // The program has the kept texts: Run plays the period without a box.
@@ -279,25 +268,19 @@ describe("the page", () => {
       e.value = "";
       e.focus();
     });
-    await page.keyboard.sendCharacter("19");
+    await insertText(page, "19");
     await page.$eval("#EditNumberOfOfficers", (e) => e.setSelectionRange(1, 1));
-    const value = await page.$eval("#EditNumberOfOfficers", (e) => {
-      const data = new DataTransfer();
-      data.setData("text/plain", "0\r\n5");
-      e.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true,
-        cancelable: true }));
-      return e.value;
-    });
-    assert.equal(value, "109");
+    assert.equal(await paste(page, "0\r\n5"), "109");
     await page.close();
   });
 
   test("after one visit the page loads with the server stopped", async () => {
     const own = await serve(pageFolder);
-    const page = await open(chromium.browser, own.url);
+    const page = await open(site.browser, own.url);
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.reload();  // now under the worker's control
     await page.waitForFunction(() => navigator.serviceWorker.controller);
+    await settled(page);
     await own.close();
     await page.reload();
     await page.waitForFunction(() => document.querySelector(".vcl-form:not([hidden])"));
@@ -320,19 +303,23 @@ async function windowAfterAPeriod(page) {
 describe("from a disk", () => {
   test("the single file, alone in a folder, plays the worked period: the same window, pixel " +
        "for pixel", async () => {
-    const served = await open(chromium.browser, server.url);
+    const served = await open(site.browser, site.url);
     const expected = await windowAfterAPeriod(served);
     await served.close();
     // Nothing beside it: whatever it needs, it holds.
     const alone = mkdtempSync(join(tmpdir(), "deterrence-single-"));
     copyFileSync(join(pageFolder, "Deterrence.html"), join(alone, "Deterrence.html"));
     try {
-      const page = await open(chromium.browser, pathToFileURL(join(alone, "Deterrence.html")).href);
+      const page = await open(site.browser, pathToFileURL(join(alone, "Deterrence.html")).href);
       assert.equal(await page.title(), title);
       assert.equal(await page.evaluate(() => document.fonts.check("11px Tahoma")), true);
       assert.deepEqual(await windowAfterAPeriod(page), expected);
       assert.deepEqual(await boardOnScreen(page), await decodePng(page, workedBoard));
       assert.equal(await page.$("#served-only, #no-program"), null);
+      // Its link to share is the file's own address with the settings.
+      await page.waitForFunction(() => document.getElementById("number-min").textContent !== "–");
+      assert.equal(await page.$eval("#link", (a) => a.href), pathToFileURL(join(alone,
+        "Deterrence.html")).href + "?min=5&max=95&officers=5&caught=10&notcaught=05");
       assert.deepEqual(page.errors, []);
       await page.close();
     } finally {
@@ -354,7 +341,7 @@ describe("from a disk", () => {
 
   test("the folder's index.html opened from a disk says to serve it or to open the single file",
        async () => {
-    const page = await chromium.browser.newPage();
+    const page = await newPage(site.browser);
     const errors = [];
     page.on("pageerror", (e) => errors.push(String(e)));
     await page.goto(pathToFileURL(join(pageFolder, "index.html")).href);
@@ -362,7 +349,13 @@ describe("from a disk", () => {
     const text = await line.evaluate((e) => e.textContent);
     assert.match(text, /web server/);
     assert.match(text, /double-click Deterrence\.html/);
-    await page.evaluate(() => new Promise((done) => setTimeout(done, 500)));
+    // Nothing else comes: by the page's load event every script of it has run, and the
+    // program's has asked for its code, which never comes (the page would have said why).
+    await page.evaluate(() => new Promise((done) => {
+      const settled = () => requestAnimationFrame(() => requestAnimationFrame(done));
+      if (document.readyState === "complete") settled();
+      else addEventListener("load", settled, { once: true });
+    }));
     assert.equal(await page.$$eval("#no-program, .vcl-form, dialog", (e) => e.length), 0);
     assert.deepEqual(errors, []);
     // Its link opens the single file beside it, which runs.
@@ -385,12 +378,9 @@ describe("a slow network", () => {
       before: (request) => holding && new Promise((go) => held.push({ url: request.url, go })),
     });
     const letGo = () => { holding = false; held.splice(0).forEach((h) => h.go()); };
-    const context = await chromium.browser.createBrowserContext();
+    const context = await site.browser.createBrowserContext();
     try {
-      const page = await open(context, own.url);
-      await page.evaluate(() => navigator.serviceWorker.ready);
-      await page.reload();
-      await page.waitForFunction(() => navigator.serviceWorker.controller);
+      const page = await controlled(context, own.url);
       const marker = () => page.$eval("html", (e) => e.dataset.published ?? null);
       assert.equal(await marker(), null);
 
@@ -407,10 +397,7 @@ describe("a slow network", () => {
       assert.deepEqual(page.errors, []);
 
       letGo();
-      await page.waitForFunction(async () => {
-        const kept = await caches.match("index.html");
-        return kept && (await kept.text()).includes('data-published="2"');
-      });
+      await page.waitForFunction(keptUpdate, {}, "index.html", 'data-published="2"');
       await page.reload();
       await page.waitForFunction(() => document.querySelector(".vcl-form:not([hidden])"));
       assert.equal(await marker(), "2", "the next visit shows the update");
@@ -424,10 +411,130 @@ describe("a slow network", () => {
   });
 });
 
+describe("the page's Content-Security-Policy", () => {
+  test("served and as the single file from a disk, the page runs no script put into it", async () => {
+    for (const url of [site.url, pathToFileURL(join(pageFolder, "Deterrence.html")).href]) {
+      const page = await open(site.browser, url);
+      const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]',
+        (m) => m.content);
+      assert.doesNotMatch(policy, /script-src[^;]*'unsafe-inline'/, url);
+      assert.match(policy, /script-src [^;]*'wasm-unsafe-eval'/, url);
+      await page.click("#ButtonReset");
+      await page.click("#ButtonRun");
+      assert.deepEqual(page.errors, [], url);
+      // Markup with script, as an attacker's text would bring it: each of the two is either
+      // run or refused, and none runs.
+      const ran = await page.evaluate(() => new Promise((done) => {
+        const ran = window.__ran = [];
+        let refused = 0;
+        const settled = () => { if (ran.length + refused === 2) done({ ran, refused }); };
+        window.__ranNow = settled;
+        document.addEventListener("securitypolicyviolation", () => { ++refused; settled(); });
+        const box = document.createElement("div");
+        box.innerHTML = '<img src="data:," onerror="window.__ran.push(1); window.__ranNow()">';
+        const script = document.createElement("script");
+        script.text = "window.__ran.push(2); window.__ranNow()";
+        document.body.append(box, script);
+      }));
+      assert.deepEqual(ran, { ran: [], refused: 2 }, url);
+      await page.close();
+    }
+  });
+});
+
+// In the page: whether a set of files the service worker keeps has the file with the text.
+async function keptUpdate(file, text) {
+  for (const name of await caches.keys()) {
+    const kept = await (await caches.open(name)).match(file);
+    if (kept && (await kept.text()).includes(text)) return true;
+  }
+  return false;
+}
+
+// A page opened and then under its service worker's control (the set it loads from kept).
+async function controlled(browser, url) {
+  const page = await open(browser, url);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.reload();
+  await page.waitForFunction(() => navigator.serviceWorker.controller);
+  await settled(page);
+  return page;
+}
+
+describe("the service worker", () => {
+  test("it answers the page's own files only, and two copies on one site keep their own files",
+       async () => {
+    // The page at the site's root and a second copy in a folder of it (its worker's scope
+    // inside the first one's).
+    const root = mkdtempSync(join(tmpdir(), "deterrence-two-"));
+    cpSync(pageFolder, root, { recursive: true });
+    cpSync(pageFolder, join(root, "copy"), { recursive: true });
+    writeFileSync(join(root, "notes.txt"), "not the page's");
+    const own = await serve(root);
+    const context = await site.browser.createBrowserContext();
+    try {
+      const first = await controlled(context, own.url);
+      const headers = (file) => first.evaluate((f) => fetch(f).then((r) =>
+        r.headers.get("Cross-Origin-Embedder-Policy")), file);
+      assert.equal(await headers("classroom.js"), "require-corp", "a file of the page's, kept");
+      assert.equal(await headers("notes.txt"), null, "another file: from the server itself");
+      const scopes = () => first.evaluate(() => caches.keys().then((names) =>
+        [...new Set(names.map((n) => n.split(" ")[0]))].sort()));
+      assert.deepEqual(await scopes(), [own.url]);
+      const second = await controlled(context, own.url + "copy/");
+      // Each visit refreshes its own copy's files; neither drops the other's.
+      for (const [page, scope] of [[first, own.url], [second, own.url + "copy/"]]) {
+        const since = await page.evaluate(() => Date.now());
+        await page.reload();
+        await page.waitForFunction((scope, since) => caches.keys().then((names) => names.some((n) =>
+          n.startsWith(scope + " ") && Number(n.split("/").pop()) >= since)), {}, scope, since);
+      }
+      assert.deepEqual(await scopes(), [own.url, own.url + "copy/"]);
+      await own.close();
+      for (const page of [first, second]) {
+        await page.reload();
+        await page.waitForFunction(() => document.querySelector(".vcl-form:not([hidden])"));
+        assert.deepEqual(page.errors, []);
+      }
+    } finally {
+      await context.close();
+      await own.close();
+      rmSync(root, { recursive: true, force: true });
+    }
+  });
+
+  test("a running page keeps the files it loaded with after an update is fetched", async () => {
+    const folder = mkdtempSync(join(tmpdir(), "deterrence-update-"));
+    cpSync(pageFolder, folder, { recursive: true });
+    const own = await serve(folder);
+    const context = await site.browser.createBrowserContext();
+    try {
+      const running = await controlled(context, own.url);
+      // An update of the experiments' program is published and fetched by another visit.
+      const program = join(folder, "deterrence-batch.js");
+      writeFileSync(program, readFileSync(program, "utf8") + "\n// published 2\n");
+      const other = await controlled(context, own.url);
+      await other.waitForFunction(keptUpdate, {}, "deterrence-batch.js", "// published 2");
+      await other.reload();
+      const fetched = (page) => page.evaluate(() => fetch("deterrence-batch.js").then((r) => r.text())
+        .then((text) => text.includes("// published 2")));
+      assert.equal(await fetched(other), true, "a page loaded since has the update");
+      assert.equal(await fetched(running), false, "the page loaded before keeps its program");
+      // Once it is gone, a new visit of it has the update too.
+      await running.reload();
+      assert.equal(await fetched(running), true);
+    } finally {
+      await context.close();
+      await own.close();
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+});
+
 describe("start-up", () => {
   test("a faulty form description shows its box on the page", async () => {
     const broken = await serve(brokenFolder);
-    const page = await open(chromium.browser, broken.url);
+    const page = await open(site.browser, broken.url);
     const dialogs = await openDialogs(page);
     assert.equal(dialogs.length, 1);
     assert.match(dialogs[0].message, /Captoin/);
@@ -442,13 +549,13 @@ describe("start-up", () => {
 
   test("a browser that cannot compile the program says so on the page", async () => {
     // A context of its own: the service worker of the earlier visits would fetch the file.
-    const context = await chromium.browser.createBrowserContext();
-    const page = await context.newPage();
+    const context = await site.browser.createBrowserContext();
+    const page = await newPage(context);
     await page.setRequestInterception(true);
     page.on("request", (request) => request.url().endsWith(".wasm")
       ? request.respond({ status: 200, contentType: "application/wasm", body: "not a module" })
       : request.continue());
-    await page.goto(server.url);
+    await page.goto(site.url);
     const line = await page.waitForSelector("#no-program");
     assert.match(await line.evaluate((e) => e.textContent), /could not start: it needs a browser/);
     assert.equal(await page.$$eval(".vcl-form, dialog", (e) => e.length), 0);

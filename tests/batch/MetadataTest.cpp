@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BatchFixture.h"
@@ -29,6 +30,24 @@ TEST(BatchMetadata, TheCaptionGivesSweptSettingsFirstThenTheFixedOnesAndTheSeed)
        "seed 1; shard 2/4"},
   };
   for (const Case& c : cases) EXPECT_EQ(Caption(ParseOptions(c.args)), c.caption);
+}
+
+// The command line in the metadata (and on the page's experiments): each word as a POSIX
+// shell reads it back.
+TEST(BatchMetadata, ACommandLineWordIsQuotedWhereTheShellWouldReadItOtherwise) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"--officers", "--officers"},
+      {"0:20:10,a.csv", "0:20:10,a.csv"},
+      {"x=/tmp/@y%+", "x=/tmp/@y%+"},
+      {"", "''"},
+      {"a b", "'a b'"},
+      {"it's", "'it'\\''s'"},
+      {"$HOME", "'$HOME'"},
+      {"*;|&", "'*;|&'"},
+      {"~x", "'~x'"},
+      {"\"q\"\n", "'\"q\"\n'"},
+  };
+  for (const auto& [word, quoted] : cases) EXPECT_EQ(ShellWord(word), quoted) << word;
 }
 
 TEST(BatchMetadata, AMetadataFileNamesTheCsvItDescribes) {

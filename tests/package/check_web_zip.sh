@@ -17,7 +17,7 @@ import sys
 import zipfile
 
 zip_path, folder, licence, lgpl = sys.argv[1:5]
-expected = sorted(["index.html", "Deterrence.js", "Deterrence.wasm", "tahoma.ttf",
+expected = sorted(["index.html", "page-start.js", "Deterrence.js", "Deterrence.wasm", "tahoma.ttf",
                    "deterrence.svg", "icon-192.png", "icon-512.png", "manifest.webmanifest",
                    "service-worker.js", "Deterrence.html", "LICENSE.txt", "tahoma-NOTICE.txt",
                    "LGPL-2.1.txt", "classroom.js", "classroom.css", "experiments.js", "experiments.html",
