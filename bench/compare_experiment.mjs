@@ -17,7 +17,7 @@
 // The native program is timed from its start to its exit (wall clock).
 // Prints, per sweep, the medians of the per-round ratios page / native and page / native
 // portable with their quartiles, the medians of the times, and the load at the start and the
-// end, and appends them to bench/results.md.
+// end, and appends them to bench/results-history.md.
 // Usage: bench/compare_experiment.mjs [--rounds N] [--sweep OPTIONS]... [--page FOLDER]
 //        [--native PROGRAM] [--stats COMMAND]
 // (after the web preset's build and the bench preset's deterrence-batch and round_stats;

@@ -7,7 +7,7 @@
 // that shows the window with its font in. Between rounds, the worker's background refresh
 // (which the congested round starts) is let finish.
 // Prints the median of the per-round ratios with their quartiles, and the medians of the times,
-// and appends them to bench/results.md.
+// and appends them to bench/results-history.md.
 // Usage: bench/compare_revisit.mjs [--rounds N] [--delay MS] [--page FOLDER] [--stats COMMAND]
 // (after the web preset's build; FOLDER is the program's page, build-web/web by default;
 // COMMAND is bench's round_stats, from build-bench/ or build/ by default)

@@ -9,7 +9,7 @@
 //          new board (the median of the round's clicks).
 // Prints the median of the per-round ratios with their quartiles, the medians of the times,
 // and the transferred (gzip -9) size of each page's WebAssembly and JavaScript, and appends
-// them to bench/results.md.
+// them to bench/results-history.md.
 // Usage: bench/compare_web.mjs [--rounds N] [--clicks N] [--page FOLDER] [--stats COMMAND]
 // (after the web preset's build; FOLDER is the program's page, build-web/web by default;
 // COMMAND is bench's round_stats, from build-bench/ or build/ by default)
