@@ -296,6 +296,24 @@ class Hostile(HubCase):
         self.assertEqual(codes[10:], ["slow-down"] * 2)
         await ws.close()
 
+    async def test_connections_beyond_the_bound_per_address_are_refused(self):
+        # The bound lowered to 5 for the test (800 by default): five pages of 127.0.0.1 open,
+        # the sixth and seventh are closed at once, and the five go on as before.
+        hub = self.start(env={"DETERRENCE_HUB_MAX_PER_ADDRESS": "5"})
+        pages = [await websockets.connect(hub.ws_url, origin=hub.origin) for _ in range(5)]
+        for _ in range(2):
+            with self.assertRaises((websockets.exceptions.InvalidHandshake,
+                                    websockets.exceptions.ConnectionClosed, OSError, EOFError)):
+                extra = await websockets.connect(hub.ws_url, origin=hub.origin, open_timeout=30)
+                await extra.close()
+        with self.assertRaises((urllib.error.URLError, ConnectionError, OSError)):
+            http_get(hub.origin + "/")
+        for ws in pages:
+            await send(ws, {"t": "join", "code": "ZZZZZZ", "nick": "n"})
+            self.assertEqual((await reply(ws))["code"], "no-class")
+        for ws in pages:
+            await ws.close()
+
     async def test_a_quiet_connection_stays_open(self):
         # The hub pings after half its idle time; the client answers and sends nothing else.
         hub = self.start(env={"DETERRENCE_HUB_IDLE_SECONDS": "2"})
