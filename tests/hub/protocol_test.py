@@ -179,7 +179,10 @@ class Http(HubCase):
             self.assertEqual(http_get(base + path)[2].decode(), PAGE, path)
         self.assertEqual(http_get(base + "/join/classroom.js")[2], b"// the page's script\n")
         for path in ("/../data/teacher-key", "/%2e%2e/data/teacher-key", "/.hidden",
-                     "/join/../../data/teacher-key", "/teach/export/ABCDEF.csv", "/nothing"):
+                     "/join/../../data/teacher-key", "/teach/export/ABCDEF.csv", "/nothing",
+                     "/%2E%2E/data/teacher-key", "/..%2fdata/teacher-key", "//etc/passwd",
+                     "/join//etc/passwd", "/hub//etc/passwd", "/hub/../data/teacher-key",
+                     "/join/%2e%2e/%2e%2e/data/teacher-key", f"/{hub.data}/teacher-key"):
             status, _, body = http_get(base + path)
             self.assertIn(status, (400, 401, 404), path)
             self.assertNotIn(hub.key.encode(), body)
@@ -208,6 +211,20 @@ class Http(HubCase):
         self.assertEqual(json.loads(meta)["schema:rowCount"], 1)
         await t.close()
         await s.close()
+
+
+class Paths(HubCase):
+    def test_a_link_out_of_the_page_folder_is_not_followed(self):
+        hub = self.start()
+        # A link to the teacher's key, one to a folder outside, and one that stays inside.
+        os.symlink(os.path.join(hub.data, "teacher-key"), os.path.join(hub.web, "key.txt"))
+        os.symlink(hub.data, os.path.join(hub.web, "data"))
+        os.symlink("classroom.js", os.path.join(hub.web, "again.js"))
+        for path in ("/key.txt", "/join/key.txt", "/data/teacher-key", "/join/data/teacher-key"):
+            status, _, body = http_get(hub.origin + path)
+            self.assertEqual(status, 404, path)
+            self.assertNotIn(hub.key.encode(), body)
+        self.assertEqual(http_get(hub.origin + "/again.js")[2], b"// the page's script\n")
 
 
 class Rights(HubCase):
