@@ -193,6 +193,7 @@
     "no-class": function () { return "There is no class " + code + ": check the code with your teacher."; },
     "locked": function () { return "Class " + code + " is locked: ask your teacher to let you in."; },
     "ended": function () { return "Class " + code + " has ended."; },
+    "full": function () { return "Class " + code + " has no seat left: tell your teacher."; },
     "bad-nick": "Choose another nickname, of 1 to 20 characters.",
     "nick-taken": "Someone in the class has this nickname already: choose another.",
     "store": "The class cannot take anyone just now: tell your teacher, then join again.",
