@@ -3,6 +3,7 @@
 // that plain TCP and TLS share every line but the handshakes.
 #include "Server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <fstream>
@@ -171,10 +172,18 @@ std::optional<std::filesystem::path> Below(const std::filesystem::path& root,
     }
     begin = end + 1;
   }
+  // A symbolic link inside the folder that leads out of it is not followed: what is served
+  // is, once every link is resolved, still below the folder.
   std::error_code ec;
   const std::filesystem::path file = root / std::filesystem::path(std::string(relative));
   if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
-  return file;
+  const std::filesystem::path real = std::filesystem::canonical(file, ec);
+  if (ec) return std::nullopt;
+  const std::filesystem::path top = std::filesystem::canonical(root, ec);
+  if (ec) return std::nullopt;
+  const auto [rootEnd, realAt] = std::mismatch(top.begin(), top.end(), real.begin(), real.end());
+  if (rootEnd != top.end()) return std::nullopt;
+  return real;
 }
 
 http::message_generator File(const TRequest& req, const std::filesystem::path& file) {

@@ -200,6 +200,10 @@ void TSessions::Join(TLink& link, const TMessage& m) {
     link.Send(ErrorText("locked", "the teacher has locked joining"));
     return;
   }
+  if (c->Seats.size() >= config_.MaxSeats) {
+    link.Send(ErrorText("full", "this class has no seat left"));
+    return;
+  }
   for (const TSeat& s : c->Seats) {
     if (s.Row.Nick != m.Nick) continue;
     // A removed student does not come back under the same name.

@@ -41,6 +41,9 @@ struct TSessionsConfig {
   // Failed joins: an address may fail this many at once, then one per RefillMs.
   int FailedJoinBurst = 10;
   std::int64_t FailedJoinRefillMs = 3000;
+  // Seats a class may have (removed ones count): joins beyond are refused, so that a page
+  // joining under ever new nicknames cannot grow the memory and the store without end.
+  std::size_t MaxSeats = 1000;
 };
 
 class TSessions {

@@ -147,6 +147,9 @@ int main(int argc, char** argv) {
     if (const char* idle = std::getenv("DETERRENCE_HUB_IDLE_SECONDS")) {
       serverConfig.IdleSeconds = std::max(1, std::atoi(idle));
     }
+    if (const char* most = std::getenv("DETERRENCE_HUB_MAX_PER_ADDRESS")) {
+      serverConfig.MaxConnectionsPerAddress = std::max(1, std::atoi(most));
+    }
     TSessions* flushing = nullptr;
     // A batch of acts is stored behind the messages already read: one write for all of them.
     config.RequestFlush = [&io, &flushing] {

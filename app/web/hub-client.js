@@ -178,21 +178,35 @@
     });
   }
   // About 1 s, growing to 5 s, each with a quarter of jitter; at once when the page is seen.
+  // The schedule is kept, the last hundred entries of it, for the page's tests to read: each
+  // delay scheduled (in ms), or why an attempt was made at once ("visible", "online").
+  var schedule = [];
+  function scheduled(entry) {
+    schedule.push(entry);
+    if (schedule.length > 100) schedule.shift();
+  }
   function later() {
     if (retry || (seat && seat.closed)) return;
     var delay = Math.min(5000, 1000 * Math.pow(1.6, attempts++));
     delay *= 0.75 + 0.5 * Math.random();
+    scheduled(delay);
     retry = setTimeout(connect, delay);
   }
+  function now(why) {
+    if (socket || (seat && seat.closed)) return;
+    scheduled(why);
+    connect();
+  }
   document.addEventListener("visibilitychange", function () {
-    if (document.visibilityState === "visible" && !socket) connect();
+    if (document.visibilityState === "visible") now("visible");
   });
-  addEventListener("online", function () { if (!socket) connect(); });
+  addEventListener("online", function () { now("online"); });
 
   var joinErrors = {
     "no-class": function () { return "There is no class " + code + ": check the code with your teacher."; },
     "locked": function () { return "Class " + code + " is locked: ask your teacher to let you in."; },
     "ended": function () { return "Class " + code + " has ended."; },
+    "full": function () { return "Class " + code + " has no seat left: tell your teacher."; },
     "bad-nick": "Choose another nickname, of 1 to 20 characters.",
     "nick-taken": "Someone in the class has this nickname already: choose another.",
     "store": "The class cannot take anyone just now: tell your teacher, then join again.",
@@ -304,6 +318,8 @@
 
   // ---- What the window tells ----
   Module.hub = {
+    // The reconnection's schedule so far (a copy).
+    schedule: function () { return schedule.slice(); },
     // A Reset or a Run played, with the values the window read.
     acted: function (action) {
       if (seat && seat.closed) return;  // the window plays on its own

@@ -272,7 +272,8 @@ describe("a class of three with the teacher's page", () => {
       { t: "act", seq: 1, kind: "reset", min: 5, max: 95 },
       { t: "act", seq: 2, kind: "run", officers: 7, caught_change: 10, not_caught_change: 5 }]);
     // In the table, the Remove button's name, and the chart's labels (the projector view
-    // with its nicknames shown): text, and no element made of it.
+    // with its nicknames shown): text, and no element made of it (the student's page's own
+    // history chart is an image of the program's SVG, and the teacher's QR code another).
     assert.ok(await teacher.$(`::-p-aria(Remove ${nick})`));
     // The projector view names the seats, not the students, until the switch is on.
     await click(teacher, "Projector view");
@@ -282,7 +283,7 @@ describe("a class of three with the teacher's page", () => {
     await teacher.waitForFunction((nick) => Array.from(document.querySelectorAll("#charts text.name"))
       .some((t) => t.textContent === nick), {}, nick);
     for (const page of [teacher, student]) {
-      assert.equal(await page.$$eval("main img:not(#qr), main b, #charts img, #charts b",
+      assert.equal(await page.$$eval("main img:not(#qr, #chart > img), main b, #charts img, #charts b",
         (found) => found.length), 0);
     }
 

@@ -1,8 +1,10 @@
 // deterrence-hub killed with kill -9 in the middle of a class, with real browsers: the same
 // command again prints the same teacher URL and keeps the same class; every acknowledged period
-// is still there, none counted twice; the students' pages reconnect by themselves within 10 s
-// (a page hidden meanwhile, as on a locked phone, as soon as it is seen again), send what they
-// played while the hub was down, and go on.
+// is still there, none counted twice; the students' pages reconnect by themselves (a page hidden
+// meanwhile, as on a locked phone, as soon as it is seen again), send what they played while
+// the hub was down, and go on. That they are back within 10 s is read from each page's own
+// schedule, not from the clock: every delay it scheduled between attempts is at most 6.25 s
+// (1 s growing to 5 s, a quarter of jitter), and a page seen again tries at once.
 // Usage: node web_hub_restart_test.mjs <deterrence-hub> <page folder>
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
@@ -38,6 +40,10 @@ async function play(page, id) {
   }, {}, id, before);
 }
 const waiting = (page) => page.$eval("#class-sent", (p) => p.textContent);
+// The page's reconnection schedule: the delays it scheduled (ms), and why it tried at once.
+const schedule = (page) => page.evaluate(() => Module.hub.schedule());
+// However long a loaded machine takes: the bound is the page's schedule, checked below.
+const untimed = { timeout: 0 };
 
 test("kill -9 mid-class, the same command again: nothing acknowledged is lost", async () => {
   const policy = [];
@@ -82,22 +88,44 @@ test("kill -9 mid-class, the same command again: nothing acknowledged is lost", 
       `Sent to the class: 3 of ${3 + whileDown[k]} clicks (${whileDown[k]} waiting)`);
   }
 
+  // Ada's and Bo's pages retry by their schedule: each has had attempts fail while the hub
+  // was down, so what brings them back is a scheduled attempt. Ada's has grown to its longest
+  // delay (the sixth: 1 s × 1.6⁵ is past 5 s).
+  for (const [k, page] of students.slice(0, 2).entries()) {
+    await page.waitForFunction((n) =>
+      Module.hub.schedule().filter((entry) => typeof entry === "number").length >= n,
+    untimed, [6, 2][k]);
+  }
+
   const lockScreen = await cleo.context.newPage();
   await lockScreen.bringToFront();
   await cleo.waitForFunction(() => document.visibilityState === "hidden");
 
-  // The same command again: the same teacher URL; within 10 s every page is back by itself
-  // and what waited is acknowledged. Cleo's, the moment it is seen again.
+  // The same command again: the same teacher URL; every page is back by itself and what
+  // waited is acknowledged. Cleo's, when it is seen again: her timers never fire, so only the
+  // attempt made at once can bring her back.
   hub = await startHub(hubBinary, command);
   assert.equal(hub.teacher, firstUrl);
   await Promise.all(students.slice(0, 2).map((page, k) =>
-    allSent(page, 3 + whileDown[k], { timeout: 10000 })));
+    allSent(page, 3 + whileDown[k], untimed)));
   assert.equal(await waiting(cleo), "Sent to the class: 3 of 4 clicks (1 waiting)");
+  const hidden = (await schedule(cleo)).length;
   await cleo.bringToFront();
-  await allSent(cleo, 3 + whileDown[2], { timeout: 10000 });
+  await allSent(cleo, 3 + whileDown[2], untimed);
+  assert.deepEqual((await schedule(cleo)).slice(hidden), ["visible"]);
   await lockScreen.close();
   await teacher.waitForFunction(() => /^Connected/.test(document.getElementById("connection").textContent),
-    { timeout: 10000 });
+    untimed);
+  // Within 10 s of the hub's return: no page ever waited more than 6.25 s between attempts,
+  // and the first wait after a connection was lost was about 1 s.
+  for (const page of students) {
+    const delays = (await schedule(page)).filter((entry) => typeof entry === "number");
+    assert.ok(delays.length >= 1);
+    assert.ok(delays.every((ms) => ms > 0 && ms <= 6250), `delays: ${delays}`);
+    assert.ok(delays[0] <= 1250, `the first delay: ${delays[0]}`);
+  }
+  const ada = (await schedule(students[0])).filter((entry) => typeof entry === "number");
+  assert.ok(ada.length >= 6 && ada.slice(5).every((ms) => ms >= 3750), `Ada's delays: ${ada}`);
   assert.equal(await teacher.$eval("#join-code", (c) => c.textContent), code);
   // Every period once: two before the kill, one that waited; then the class goes on.
   for (const [k, periods] of whileDown.entries()) {

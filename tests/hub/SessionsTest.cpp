@@ -50,6 +50,7 @@ struct HubHarness {
   std::unique_ptr<TSessions> sessions;
   std::vector<std::unique_ptr<FakeLink>> links;
   std::function<void()> requestFlush;  // unset: each act is stored and acknowledged at once
+  std::size_t maxSeats = 1000;
 
   HubHarness() { Restart(); }
 
@@ -65,6 +66,7 @@ struct HubHarness {
     config.PublicBase = "http://hub.test:8734";
     config.Now = [this] { return now; };
     config.RequestFlush = requestFlush;
+    config.MaxSeats = maxSeats;
     sessions = std::make_unique<TSessions>(*store, config);
   }
 
@@ -274,6 +276,32 @@ TEST_F(HubSessions, AStudentActsOnlyForTheirOwnSeatAndUsesNoTeacherControl) {
   // The export needs the key.
   EXPECT_FALSE(sessions->ClassCsv("wrong", code).has_value());
   EXPECT_FALSE(sessions->ClassMetadata("", code).has_value());
+}
+
+TEST_F(HubSessions, AClassTakesNoSeatBeyondItsBound) {
+  maxSeats = 3;
+  Restart();
+  FakeLink& t = Teacher();
+  const std::string code = Start(t);
+  Student(code, "Ann");
+  Student(code, "Bo");
+  Student(code, "Cy");
+  // A removed seat still counts: removing and joining again under new names gains nothing.
+  Say(t, {{"t", "remove"}, {"seat", 3}});
+  FakeLink& more = Link();
+  for (const char* nick : {"Dee", "Eve"}) {
+    EXPECT_EQ(Join(more, code, nick), "");
+    EXPECT_EQ(more.sent.back()["code"], "full");
+  }
+  Say(t, {{"t", "open"}, {"code", code}});
+  EXPECT_EQ(t.Last("class")["seats"].size(), 3u);
+  // Another class has its own seats; the refused joins left nothing in the store.
+  const std::string other = Start(t);
+  EXPECT_NE(Join(more, other, "Dee"), "");
+  Restart();
+  FakeLink& again = Teacher();
+  Say(again, {{"t", "open"}, {"code", code}});
+  EXPECT_EQ(again.Last("class")["seats"].size(), 3u);
 }
 
 TEST_F(HubSessions, PauseLockRemoveAndEndTakeEffect) {

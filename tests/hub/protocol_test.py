@@ -10,6 +10,7 @@ import hashlib
 import json
 import os
 import re
+import resource
 import shutil
 import signal
 import ssl
@@ -32,7 +33,7 @@ PAGE = ("<!DOCTYPE html><html><head><script>" + INLINE_SCRIPT + "</script>"
 class Hub:
     """The program started with a data folder, a page folder and a free port; its two lines."""
 
-    def __init__(self, folder, extra=(), env=None, port=0):
+    def __init__(self, folder, extra=(), env=None, port=0, file_size_limit=None):
         self.folder = folder
         self.data = os.path.join(folder, "data")
         self.web = os.path.join(folder, "web")
@@ -44,7 +45,9 @@ class Hub:
         self.args = [HUB, "--listen", f"127.0.0.1:{port}", "--data", self.data, "--web", self.web,
                      *extra]
         self.process = subprocess.Popen(self.args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                        text=True, env={**os.environ, **(env or {})})
+                                        text=True, env={**os.environ, **(env or {})},
+                                        preexec_fn=(lambda: limit_file_size(file_size_limit))
+                                        if file_size_limit else None)
         self.teacher_line = self.process.stdout.readline().rstrip("\n")
         self.join_line = self.process.stdout.readline().rstrip("\n")
         m = re.fullmatch(r"Teacher page: (https?)://127\.0\.0\.1:(\d+)/teach#key=([0-9a-f]+)",
@@ -63,6 +66,13 @@ class Hub:
         self.process.wait(timeout=30)
         self.process.stdout.close()
         self.process.stderr.close()
+
+
+def limit_file_size(size):
+    """In the hub's process before it starts: no file grows beyond size bytes, and a write
+    that would fails with EFBIG (SIGXFSZ ignored) as on a full disk, without root."""
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (size, resource.getrlimit(resource.RLIMIT_FSIZE)[1]))
 
 
 def http_get(url, headers=None, context=None):
@@ -179,7 +189,10 @@ class Http(HubCase):
             self.assertEqual(http_get(base + path)[2].decode(), PAGE, path)
         self.assertEqual(http_get(base + "/join/classroom.js")[2], b"// the page's script\n")
         for path in ("/../data/teacher-key", "/%2e%2e/data/teacher-key", "/.hidden",
-                     "/join/../../data/teacher-key", "/teach/export/ABCDEF.csv", "/nothing"):
+                     "/join/../../data/teacher-key", "/teach/export/ABCDEF.csv", "/nothing",
+                     "/%2E%2E/data/teacher-key", "/..%2fdata/teacher-key", "//etc/passwd",
+                     "/join//etc/passwd", "/hub//etc/passwd", "/hub/../data/teacher-key",
+                     "/join/%2e%2e/%2e%2e/data/teacher-key", f"/{hub.data}/teacher-key"):
             status, _, body = http_get(base + path)
             self.assertIn(status, (400, 401, 404), path)
             self.assertNotIn(hub.key.encode(), body)
@@ -208,6 +221,20 @@ class Http(HubCase):
         self.assertEqual(json.loads(meta)["schema:rowCount"], 1)
         await t.close()
         await s.close()
+
+
+class Paths(HubCase):
+    def test_a_link_out_of_the_page_folder_is_not_followed(self):
+        hub = self.start()
+        # A link to the teacher's key, one to a folder outside, and one that stays inside.
+        os.symlink(os.path.join(hub.data, "teacher-key"), os.path.join(hub.web, "key.txt"))
+        os.symlink(hub.data, os.path.join(hub.web, "data"))
+        os.symlink("classroom.js", os.path.join(hub.web, "again.js"))
+        for path in ("/key.txt", "/join/key.txt", "/data/teacher-key", "/join/data/teacher-key"):
+            status, _, body = http_get(hub.origin + path)
+            self.assertEqual(status, 404, path)
+            self.assertNotIn(hub.key.encode(), body)
+        self.assertEqual(http_get(hub.origin + "/again.js")[2], b"// the page's script\n")
 
 
 class Rights(HubCase):
@@ -296,6 +323,24 @@ class Hostile(HubCase):
         self.assertEqual(codes[10:], ["slow-down"] * 2)
         await ws.close()
 
+    async def test_connections_beyond_the_bound_per_address_are_refused(self):
+        # The bound lowered to 5 for the test (800 by default): five pages of 127.0.0.1 open,
+        # the sixth and seventh are closed at once, and the five go on as before.
+        hub = self.start(env={"DETERRENCE_HUB_MAX_PER_ADDRESS": "5"})
+        pages = [await websockets.connect(hub.ws_url, origin=hub.origin) for _ in range(5)]
+        for _ in range(2):
+            with self.assertRaises((websockets.exceptions.InvalidHandshake,
+                                    websockets.exceptions.ConnectionClosed, OSError, EOFError)):
+                extra = await websockets.connect(hub.ws_url, origin=hub.origin, open_timeout=30)
+                await extra.close()
+        with self.assertRaises((urllib.error.URLError, ConnectionError, OSError)):
+            http_get(hub.origin + "/")
+        for ws in pages:
+            await send(ws, {"t": "join", "code": "ZZZZZZ", "nick": "n"})
+            self.assertEqual((await reply(ws))["code"], "no-class")
+        for ws in pages:
+            await ws.close()
+
     async def test_a_quiet_connection_stays_open(self):
         # The hub pings after half its idle time; the client answers and sends nothing else.
         hub = self.start(env={"DETERRENCE_HUB_IDLE_SECONDS": "2"})
@@ -338,6 +383,57 @@ class KillAndRestart(HubCase):
             await ws.close()
         after = http_get(url, {"Authorization": "Bearer " + hub.key})[2]
         self.assertEqual(len(after.splitlines()), len(before.splitlines()) + 3)
+
+
+class FullStore(HubCase):
+    async def test_a_store_that_cannot_grow_is_told_and_nothing_unstored_is_acknowledged(self):
+        # The store's files may not grow past 160 KiB: a class fits, then the acts' writes
+        # fail as they would on a full disk.
+        hub = self.start(file_size_limit=160 * 1024)
+        t = await teacher(hub)
+        await send(t, {"t": "start"})
+        code = (await reply(t, "class"))["code"]
+        ws, token = await student(hub, code, "Ann")
+        acked, refused = 0, None
+        for seq in range(1, 2001):
+            await send(ws, run_act(seq))
+            m = await reply(ws)
+            if m["t"] == "ack":
+                self.assertEqual(m["seq"], seq)
+                acked = seq
+                continue
+            refused = m
+            break
+        self.assertEqual(refused, {"t": "refused", "seq": acked + 1, "why": "store"})
+        self.assertGreater(acked, 0)
+        # The teacher is told, and the student (again when coming back); new acts and new
+        # classes are refused, never acknowledged.
+        self.assertEqual(await reply(t, "store"), {"t": "store", "ok": False})
+        self.assertEqual(await reply(ws), {"t": "store", "ok": False})
+        await send(ws, run_act(acked + 1))
+        self.assertEqual(await reply(ws), {"t": "refused", "seq": acked + 1, "why": "store"})
+        again = await websockets.connect(hub.ws_url, origin=hub.origin)
+        await send(again, {"t": "hello", "token": token, "launch": "launch-1"})
+        welcome = await reply(again)
+        self.assertEqual((welcome["t"], welcome["acked"]), ("welcome", acked))
+        self.assertEqual(await reply(again), {"t": "store", "ok": False})
+        await send(t, {"t": "start"})
+        self.assertEqual((await reply(t, "error"))["code"], "store")
+        # What was acknowledged is all that is there, after a kill -9 and a start with room.
+        for socket in (t, ws, again):
+            await socket.close()
+        hub.stop(signal.SIGKILL)
+        self.hubs.remove(hub)
+        roomy = self.start(port=hub.port)
+        back = await websockets.connect(roomy.ws_url, origin=roomy.origin)
+        await send(back, {"t": "hello", "token": token, "launch": "launch-1"})
+        self.assertEqual((await reply(back))["acked"], acked)
+        await send(back, run_act(acked + 1))
+        self.assertEqual(await reply(back), {"t": "ack", "seq": acked + 1})
+        await back.close()
+        status, _, csv = http_get(f"{roomy.origin}/teach/export/{code}.csv",
+                                  {"Authorization": "Bearer " + roomy.key})
+        self.assertEqual(len(csv.decode().splitlines()), 1 + acked + 1)
 
 
 class Tls(HubCase):
