@@ -265,7 +265,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void PageSendFacts() {
 // What the history's chart is drawn from, to the page, which has deterrence-batch draw it
 // in a Web Worker (batch/chart/HistoryPlot.h): the page's own program carries no chart code.
 extern "C" EMSCRIPTEN_KEEPALIVE void PageSendChart() {
-  PageText("chart", history.Periods() ? history.ChartText("Violated and caught in each period since the last Reset").c_str() : "");
+  const std::string title = "Violated and caught in each period since the last Reset";
+  PageText("chart", history.Periods() ? history.ChartText(title).c_str() : "");
 }
 
 // The history as deterrence-batch's CSV, to the page.
