@@ -10,9 +10,13 @@
 // Prints the median of the per-round ratios with their quartiles, the medians of the times,
 // and the transferred (gzip -9) size of each page's WebAssembly and JavaScript, and appends
 // them to bench/results-history.md.
-// Usage: bench/compare_web.mjs [--rounds N] [--clicks N] [--page FOLDER] [--stats COMMAND]
-// (after the web preset's build; FOLDER is the program's page, build-web/web by default;
-// COMMAND is bench's round_stats, from build-bench/ or build/ by default)
+// With --before, a second build of the program's page (an earlier tree's) is measured in the
+// same rounds, in the same alternation, so that a change is judged under the same load.
+// Usage: bench/compare_web.mjs [--rounds N] [--clicks N] [--page FOLDER] [--before FOLDER]
+//                              [--peer FOLDER] [--stats COMMAND]
+// (after the web preset's build; FOLDER is the program's page, build-web/web by default, and
+// the hand-written page's, build-web/bench/web; COMMAND is bench's round_stats, from
+// build-bench/ or build/ by default)
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { gzipSync } from "node:zlib";
@@ -93,41 +97,55 @@ async function measure(browser, url) {
 }
 
 const gzip = (files) => files.reduce((n, f) => n + gzipSync(readFileSync(f), { level: 9 }).length, 0);
-const web = option("--page", join(root, "build-web/web")), peerFolder = join(root, "build-web/bench/web");
-const programBytes = gzip([join(web, "Deterrence.js"), join(web, "Deterrence.wasm")]);
+const web = option("--page", join(root, "build-web/web")), before = option("--before", null);
+const peerFolder = option("--peer", join(root, "build-web/bench/web"));
+const pageBytes = (folder) => gzip([join(folder, "Deterrence.js"), join(folder, "Deterrence.wasm")]);
+const programBytes = pageBytes(web);
 const peerBytes = gzip(["peer_model.js", "peer_model.wasm", "peer.js"].map((f) => join(peerFolder, f)));
 
-const programServer = await serve(web), peerServer = await serve(peerFolder);
+const servers = { program: await serve(web), peer: await serve(peerFolder) };
+if (before) servers.before = await serve(before);
+const urls = { program: servers.program.url, peer: servers.peer.url + "peer.html",
+  before: before && servers.before.url };
 const chromium = await launch();
-const perRound = { load: [], click: [] };
+const perRound = { load: [], click: [], beforeLoad: [], beforeClick: [] };
 for (let round = 0; round < rounds; ++round) {
-  const order = round % 2 ? ["peer", "program"] : ["program", "peer"];
+  const pages = before ? ["program", "peer", "before"] : ["program", "peer"];
+  // Each page first, between and last in turn.
+  const order = pages.map((_, i) => pages[(i + round) % pages.length]);
+  if (!before && round % 2) order.reverse();
   const result = {};
-  for (const who of order) {
-    result[who] = await measure(chromium.browser,
-      who === "program" ? programServer.url : peerServer.url + "peer.html");
+  for (const who of order) result[who] = await measure(chromium.browser, urls[who]);
+  for (const who of pages) {
+    if (result[who].board !== result.peer.board) throw new Error(`${who} and the peer show different boards`);
   }
-  if (result.program.board !== result.peer.board) throw new Error("the two pages show different boards");
   for (const what of ["load", "click"]) {
     perRound[what].push([result.program[what], result.peer[what]]);
+    if (before) perRound["before" + what[0].toUpperCase() + what.slice(1)].push([result.before[what], result.peer[what]]);
   }
 }
 await chromium.close();
-await programServer.close();
-await peerServer.close();
+for (const server of Object.values(servers)) await server.close();
 
 // Printed, and appended to the results file (bench/record).
 const out = [];
 out.push(`machine: ${cpus().length} cores, load average ${loadavg().map((x) => x.toFixed(2)).join(" ")}; ` +
-  `${rounds} rounds, ${clicks} clicks each`);
+  `${rounds} rounds, ${clicks} clicks each` + (before ? `; "before" is ${before}` : ""));
 out.push("| figure | program / peer (median) | quartiles | program | peer |");
 out.push("|---|---|---|---|---|");
-for (const [what, label] of [["load", "load to first complete frame"], ["click", "Run click to painted frame"]]) {
+const figures = [["load", "load to first complete frame"], ["click", "Run click to painted frame"]];
+if (before) figures.push(["beforeLoad", "before: load to first complete frame"], ["beforeClick", "before: Run click to painted frame"]);
+for (const [what, label] of figures) {
   const [program, peer, ratio, q1, q3] = compare(perRound[what]);
   out.push(`| ${label} | ${ratio.toFixed(3)} | ${q1.toFixed(3)} – ${q3.toFixed(3)} | ` +
     `${program.toFixed(1)} ms | ${peer.toFixed(1)} ms |`);
 }
 out.push(`| WebAssembly + JavaScript, gzip -9 | ${(programBytes / peerBytes).toFixed(2)} | | ` +
   `${(programBytes / 1024).toFixed(1)} kB | ${(peerBytes / 1024).toFixed(1)} kB |`);
+if (before) {
+  const beforeBytes = pageBytes(before);
+  out.push(`| before: WebAssembly + JavaScript, gzip -9 | ${(beforeBytes / peerBytes).toFixed(2)} | | ` +
+    `${(beforeBytes / 1024).toFixed(1)} kB | ${(peerBytes / 1024).toFixed(1)} kB |`);
+}
 execFileSync(join(root, "bench/record"), ["bench/compare_web.mjs"],
   { input: out.join("\n") + "\n", stdio: ["pipe", "inherit", "inherit"] });

@@ -262,10 +262,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void PageSendFacts() {
   if (Form1) PageFacts(Facts(true).c_str());
 }
 
-// The history's chart, as deterrence-batch --plot draws it, to the page (empty before the
-// first period).
+// What the history's chart is drawn from, to the page, which has deterrence-batch draw it
+// in a Web Worker (batch/chart/HistoryPlot.h): the page's own program carries no chart code.
 extern "C" EMSCRIPTEN_KEEPALIVE void PageSendChart() {
-  PageText("chart", history.Svg("Violated and caught in each period since the last Reset").c_str());
+  const std::string title = "Violated and caught in each period since the last Reset";
+  PageText("chart", history.Periods() ? history.ChartText(title).c_str() : "");
 }
 
 // The history as deterrence-batch's CSV, to the page.

@@ -1,9 +1,9 @@
-// The history's rows are written by deterrence-batch's own formatting and its chart by
-// deterrence-batch's own plot, so that the page and the console program agree to the byte.
+// The history's rows are written by deterrence-batch's own formatting, and its chart is drawn
+// by deterrence-batch's own plot (in the page's Web Worker), so that the page and the console
+// program agree to the byte.
 #include "PeriodHistory.h"
 
-#include <algorithm>
-
+#include "batch/chart/HistoryPlot.h"
 #include "batch/output/Columns.h"
 #include "batch/recorders/Aggregate.h"
 #include "batch/output/CsvFormat.h"
@@ -43,23 +43,6 @@ const std::string& TPeriodHistory::Add(const TProbationModel& model) {
 
 std::string TPeriodHistory::Csv() const { return PeriodRowHeader + rows_; }
 
-std::string TPeriodHistory::Svg(const std::string& title) const {
-  if (stats_.empty()) return {};
-  // The periods the program's plot keeps of a run this long: every k-th from 1, and the last.
-  const std::size_t n = stats_.size();
-  const std::size_t stride = std::max<std::size_t>(1, (n + MaxSeriesPoints - 1) / MaxSeriesPoints);
-  TConfigSeries series;
-  series.Settings = spans_.back().Settings;
-  series.Repeats = 1;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i % stride != 0 && i + 1 != n) continue;
-    series.Periods.push_back(static_cast<std::int32_t>(i + 1));
-    series.ViolatedMean.push_back(stats_[i].Violated);
-    series.CaughtMean.push_back(stats_[i].Caught);
-  }
-  series.ViolatedSd.assign(series.Periods.size(), 0.0);
-  series.CaughtSd.assign(series.Periods.size(), 0.0);
-  TChartNotes notes;
-  notes.Title = title;
-  return PlotSvg({series}, Periods(), notes, spans_);
+std::string TPeriodHistory::ChartText(const std::string& title) const {
+  return HistoryText(title, stats_, spans_);
 }

@@ -1,12 +1,12 @@
 // The periods played since the last Reset, as the classroom page keeps them: one row per
 // period in deterrence-batch's per-run format, each with the settings it was played with,
-// and their chart as deterrence-batch --plot draws it.
+// and what deterrence-batch --plot needs to draw their chart (batch/chart/HistoryPlot.h).
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "batch/chart/Plot.h"
+#include "batch/chart/Plot.h"  // TSettingsSpan only: the page draws no chart itself
 #include "batch/kernel/PeriodStats.h"
 #include "model/ProbationModel.h"
 
@@ -28,10 +28,9 @@ class TPeriodHistory {
   const std::vector<TSettingsSpan>& Spans() const { return spans_; }
   // The header and every row.
   std::string Csv() const;
-  // The chart of the periods, deterrence-batch --plot's for one run (the same periods drawn,
-  // each every k-th of a long history), with each change of settings marked; the title
-  // given, or the program's. Empty before the first period.
-  std::string Svg(const std::string& title = {}) const;
+  // The periods and their settings as the text that deterrence-batch (in the page's Web
+  // Worker) draws their chart from (HistorySvg), with the title given, or the program's.
+  std::string ChartText(const std::string& title = {}) const;
 
  private:
   std::uint64_t run_ = 0;

@@ -57,14 +57,86 @@
     }
     Module._PageSendChart();
   }
-  // The chart as deterrence-batch --plot draws it (batch/chart/Plot.cpp), with each change of
-  // settings marked: the program's own drawing, not a copy of it. Shown as an image of the
-  // program's file (as the experiments' chart), never taken into the page as markup; its
-  // text says what it shows, and where the settings changed.
-  function showChart(svg) {
+  // deterrence-batch's script and compiled code, fetched once for the chart and the
+  // experiments (experiments.js starts its workers from the same code, where it does not run
+  // the program on threads). Dropped if either did not arrive, to be asked again.
+  var batchCode = null;
+  function plainBatchCode() {
+    if (batchCode) return batchCode;
+    var mine = batchCode = Promise.all([
+      fetch("deterrence-batch.js").then(function (r) {
+        if (!r.ok) throw new Error("deterrence-batch.js: " + r.status);
+        return r.text();
+      }),
+      pageCompile("deterrence-batch.wasm"),
+    ]);
+    mine.catch(function () { if (batchCode === mine) batchCode = null; });
+    return mine;
+  }
+  // The chart as deterrence-batch --plot draws it, with each change of settings marked: the
+  // program's own drawing, not a copy of it. The page's program sends the history as text,
+  // and deterrence-batch draws it in a Web Worker of the chart's own (batch/web/pre.js), so
+  // that the page's program, downloaded before the window's first frame, carries no chart
+  // code; deterrence-batch is fetched with the first chart. While a chart is being drawn the
+  // box says it is busy, and an answer to an earlier history than the last is dropped. Shown
+  // as an image of the program's file (as the experiments' chart), never taken into the page
+  // as markup; its text says what it shows, and where the settings changed.
+  var chartWorker = null, chartAsked = 0;
+  function drawChart(text) {
+    if (!chartWorker) {
+      chartWorker = plainBatchCode().then(function (parts) {
+        var url = URL.createObjectURL(new Blob([parts[0]], { type: "text/javascript" }));
+        var w = { worker: new Worker(url), calls: {} };
+        setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+        w.worker.onmessage = function (event) {
+          var call = w.calls[event.data.id];
+          delete w.calls[event.data.id];
+          if (call) call.resolve(event.data.svg);
+        };
+        // A worker that failed (its memory refused, say) answers nothing more: what was asked
+        // of it fails, and the next chart starts another.
+        w.worker.onerror = function (event) {
+          event.preventDefault();
+          if (chartWorker === mine) chartWorker = null;
+          w.worker.terminate();
+          Object.keys(w.calls).forEach(function (id) { w.calls[id].reject(new Error(event.message)); });
+        };
+        w.worker.postMessage({ wasm: parts[1] });
+        return w;
+      });
+      var mine = chartWorker;
+      // Not there (a broken download): asked again with the next chart.
+      mine.catch(function () { if (chartWorker === mine) chartWorker = null; });
+    }
+    var id = ++chartAsked;
+    return chartWorker.then(function (w) {
+      return new Promise(function (resolve, reject) {
+        w.calls[id] = { resolve: resolve, reject: reject };
+        w.worker.postMessage({ id: id, chart: text });
+      });
+    }).then(function (svg) { return id === chartAsked ? svg : null; },
+      function (error) { if (id === chartAsked) throw error; return null; });
+  }
+  function showChart(text) {
     var box = byId("chart");
-    box.textContent = "";
-    if (!svg) return;
+    if (!text) {
+      ++chartAsked;
+      box.textContent = "";
+      box.removeAttribute("aria-busy");
+      return;
+    }
+    box.setAttribute("aria-busy", "true");
+    drawChart(text).then(function (svg) {
+      if (svg === null) return;  // a later history's chart is on its way
+      box.removeAttribute("aria-busy");
+      box.textContent = "";
+      if (svg) showSvg(box, svg);
+    }, function () {
+      box.removeAttribute("aria-busy");
+      box.textContent = "The chart could not be drawn: deterrence-batch did not load. The table below gives the same numbers.";
+    });
+  }
+  function showSvg(box, svg) {
     var drawing = new DOMParser().parseFromString(svg, "image/svg+xml");
     var title = drawing.querySelector("text.title");
     var changes = [];
@@ -230,6 +302,8 @@
   Module.classroom = {
     // A download of the blob under the name (the page's experiments save theirs so too).
     save: save,
+    // deterrence-batch's script and compiled code (as [text, WebAssembly.Module]), fetched once.
+    batchCode: plainBatchCode,
     // The facts the program sent last (the window's settings, for the experiments' form).
     lastFacts: function () { return last; },
     facts: function (facts) {

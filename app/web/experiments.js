@@ -177,17 +177,14 @@
   var threaded = self.crossOriginIsolated === true && navigator.hardwareConcurrency > 1;
   var threadedName = ["deterrence-batch", "threads"].join("-");
   // The program's script and compiled code, fetched once: a worker ended by Stop is replaced
-  // by one started from the same code. (Dropped if either did not arrive, to be asked again.)
+  // by one started from the same code. Without threads it is the code the history's chart
+  // is drawn with too (classroom.js fetches it). (Dropped if it did not arrive, to be asked
+  // again.)
   var code = null;
   function programCode() {
+    if (!threaded) return Module.classroom.batchCode();
     if (code) return code;
-    var mine = code = Promise.all([
-      threaded ? null : fetch("deterrence-batch.js").then(function (r) {
-        if (!r.ok) throw new Error("deterrence-batch.js: " + r.status);
-        return r.text();
-      }),
-      pageCompile(threaded ? threadedName + ".wasm" : "deterrence-batch.wasm"),
-    ]);
+    var mine = code = Promise.all([null, pageCompile(threadedName + ".wasm")]);
     mine.catch(function () { if (code === mine) code = null; });
     return mine;
   }

@@ -1,18 +1,19 @@
 # deterrence-batch for the page: the same program, built to run in a Web Worker that the
-# page starts (app/web/experiments.js). pre.js answers the page's messages: it checks a
-# command line, runs it with its files in memory, and hands the files back. The page gives
+# page starts (app/web/experiments.js, and app/web/classroom.js for the history's chart).
+# pre.js answers the page's messages: it checks a command line, runs it with its files in
+# memory, and hands the files back; it draws the history's chart. The page gives
 # it the compiled WebAssembly, so that the same code runs from a served folder and from the
 # single file. Included from batch/CMakeLists.txt in the browser build; the page's folder
 # takes deterrence-batch.js and .wasm, and deterrence-batch-threads.js, .wasm and .worker.js
 # (app/web/Web.cmake).
-target_sources(deterrence-batch PRIVATE web/ExperimentCheck.cpp)
+target_sources(deterrence-batch PRIVATE web/ExperimentCheck.cpp web/HistoryChart.cpp)
 target_include_directories(deterrence-batch PRIVATE ${PROJECT_SOURCE_DIR})
 set(here ${CMAKE_CURRENT_LIST_DIR})
 target_link_options(deterrence-batch PRIVATE
   -sENVIRONMENT=worker
   -sINVOKE_RUN=0
   -sEXIT_RUNTIME=0
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_ExperimentCheck
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_ExperimentCheck,_HistoryChart
   -sEXPORTED_RUNTIME_METHODS=callMain
   # A sweep's text is bounded in memory (the engine's chunks); its CSV is kept outside it,
   # in the worker's in-memory file system.
@@ -29,7 +30,7 @@ deterrence_library_copy(deterrence_batch_threads_libraries batch batch_kernel ba
   vcl_sysutils)
 target_compile_options(deterrence_batch_threads_libraries PRIVATE -pthread)
 deterrence_use_js_exceptions(deterrence_batch_threads_libraries)
-add_executable(deterrence-batch-threads main.cpp web/ExperimentCheck.cpp)
+add_executable(deterrence-batch-threads main.cpp web/ExperimentCheck.cpp web/HistoryChart.cpp)
 target_link_libraries(deterrence-batch-threads PRIVATE deterrence_batch_threads_libraries)
 target_include_directories(deterrence-batch-threads PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(deterrence-batch-threads PRIVATE DETERRENCE_VERSION="${PROJECT_VERSION}")

@@ -6,7 +6,9 @@
 //   { id, run: [arg...], files: [name...] } runs the command line with its files in memory;
 //                                           sends { id, progress: [done, all, bytes] } as it
 //                                           goes, then { id, status, errors, files } with
-//                                           each named file's bytes (null when not written).
+//                                           each named file's bytes (null when not written);
+//   { id, chart: text }                     answered { id, svg }: the classroom page's history
+//                                           drawn by the program's plot (HistoryChart.cpp).
 // A run is stopped by ending the worker: nothing it wrote survives it.
 // The threads' own workers (deterrence-batch-threads) load this script too, and are left
 // to emscripten.
@@ -93,6 +95,12 @@ if (!Module.ENVIRONMENT_IS_PTHREAD) {
         postMessage({ id: message.id, checked: message.check.map(experimentCheck) });
       } else if (message.run) {
         experimentRun(message);
+      } else if (typeof message.chart === "string") {
+        var size = lengthBytesUTF8(message.chart) + 1, at = _malloc(size);
+        stringToUTF8(message.chart, at, size);
+        var svg = UTF8ToString(_HistoryChart(at));
+        _free(at);
+        postMessage({ id: message.id, svg: svg });
       }
     });
   };

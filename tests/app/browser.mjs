@@ -168,7 +168,11 @@ export function captureDownloads(page) {
   return page.evaluate(() => {
     window.__downloads = [];
     const make = URL.createObjectURL;
-    URL.createObjectURL = (blob) => { window.__downloads.push(blob); return make(blob); };
+    // (The workers' scripts, which the page starts from blobs too, are not downloads.)
+    URL.createObjectURL = (blob) => {
+      if (blob.type !== "text/javascript") window.__downloads.push(blob);
+      return make(blob);
+    };
   });
 }
 

@@ -150,7 +150,11 @@ export async function captureDownloads(page) {
   await page.evaluate(() => {
     window.__downloads = [];
     const make = URL.createObjectURL;
-    URL.createObjectURL = (blob) => { window.__downloads.push(blob); return make(blob); };
+    // (The workers' scripts, which the page starts from blobs too, are not downloads.)
+    URL.createObjectURL = (blob) => {
+      if (blob.type !== "text/javascript") window.__downloads.push(blob);
+      return make(blob);
+    };
   });
 }
 export async function lastDownload(page) {

@@ -29,10 +29,16 @@ async function openAt(query = "", viewport = { width: 800, height: 600 }) {
   return page;
 }
 
+// The history's chart once deterrence-batch (in the page's Web Worker) has drawn the last
+// history the page sent it: the box is no longer busy.
+const chartShown = (page) => page.waitForSelector("#chart:not([aria-busy]) img");
 // The history's chart as the page shows it: an image whose data: address holds the program's
 // SVG, never markup in the page. Resolves to the SVG's text.
-const chartText = (page) => page.$eval("#chart img", (image) =>
-  decodeURIComponent(image.src.slice(image.src.indexOf(",") + 1)));
+const chartText = async (page) => {
+  await chartShown(page);
+  return page.$eval("#chart img", (image) =>
+    decodeURIComponent(image.src.slice(image.src.indexOf(",") + 1)));
+};
 
 const frame = (page) => page.evaluate(() => new Promise(requestAnimationFrame));
 
@@ -541,6 +547,7 @@ describe("the classroom page", () => {
     const page = await openAt("", { width: 1280, height: 800 });
     await page.click("#ButtonReset");
     for (let i = 0; i < 3; ++i) await page.click("#ButtonRun");
+    await chartShown(page);
     // What the printed page shows (Chromium alone lets a test switch the live page to print
     // media; Firefox prints with it all the same).
     if (!inFirefox) {
@@ -607,19 +614,22 @@ describe("the history in a lesson", () => {
 
 describe("the projector view", () => {
   // The boxes of the window, the numbers and the chart, and what else the page shows.
-  const layout = (page) => page.evaluate(() => {
-    const box = (e) => e.getBoundingClientRect().toJSON();
-    return {
-      form: box(document.querySelector(".vcl-form")), numbers: box(document.getElementById("numbers")),
-      chart: box(document.querySelector("#chart img")),
-      scroll: [document.documentElement.scrollWidth - innerWidth, document.documentElement.scrollHeight - innerHeight],
-      hidden: ["page-head", "steps", "key", "history-table", "share"].filter((id) =>
-        document.getElementById(id).getClientRects().length === 0),
-      present: document.documentElement.classList.contains("present"),
-      pressed: document.getElementById("present").getAttribute("aria-pressed"),
-      view: new URLSearchParams(location.search).get("view"),
-    };
-  });
+  const layout = async (page) => {
+    await chartShown(page);
+    return page.evaluate(() => {
+      const box = (e) => e.getBoundingClientRect().toJSON();
+      return {
+        form: box(document.querySelector(".vcl-form")), numbers: box(document.getElementById("numbers")),
+        chart: box(document.querySelector("#chart img")),
+        scroll: [document.documentElement.scrollWidth - innerWidth, document.documentElement.scrollHeight - innerHeight],
+        hidden: ["page-head", "steps", "key", "history-table", "share"].filter((id) =>
+          document.getElementById(id).getClientRects().length === 0),
+        present: document.documentElement.classList.contains("present"),
+        pressed: document.getElementById("present").getAttribute("aria-pressed"),
+        view: new URLSearchParams(location.search).get("view"),
+      };
+    });
+  };
   const inside = (b, width, height) => b.left >= 0 && b.top >= 0 && b.right <= width && b.bottom <= height;
   const apart = (a, b) => a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
 
@@ -747,6 +757,7 @@ describe("on a phone", () => {
     for (let i = 0; i < 3; ++i) await page.click("#ButtonRun");
     await typeInto(page, "EditNumberOfOfficers", "9");
     await page.click("#ButtonRun");
+    const text = await chartText(page);
     await page.$eval("#chart", (e) => e.scrollIntoView());
     await frame(page);
     const sizes = await page.evaluate((text) => {
@@ -755,7 +766,7 @@ describe("on a phone", () => {
       const scale = shown / Number(svg.getAttribute("width"));
       return Array.from(svg.querySelectorAll("text"), (t) =>
         Number(t.getAttribute("font-size") || t.closest("[font-size]").getAttribute("font-size")) * scale);
-    }, await chartText(page));
+    }, text);
     assert.ok(sizes.length > 20);
     assert.ok(Math.min(...sizes) >= 11, `smallest ${Math.min(...sizes)}`);
     assert.equal(await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth), 0);

@@ -235,8 +235,13 @@ describe("experiments on the page", () => {
        "sweep runs without fetching the program again", async () => {
     const page = await openPage(experimentLink(["--officers", "0:50", "--periods", "1000",
       "--repeats", "2000", "--record", "last"]));
-    const fetched = () => page.evaluate(() => performance.getEntriesByType("resource")
-      .filter((e) => /\/deterrence-batch(-threads)?\.wasm$/.test(e.name)).length);
+    // How many times the program's code was fetched most: the sweep's program and the
+    // history's chart's (on threads, two builds of deterrence-batch) are each fetched once.
+    const fetched = () => page.evaluate(() => {
+      const names = performance.getEntriesByType("resource").map((e) => e.name)
+        .filter((name) => /\/deterrence-batch(-threads)?\.wasm$/.test(name));
+      return Math.max(...Array.from(new Set(names), (name) => names.filter((n) => n === name).length));
+    });
     await steadyClick(page, "#run-experiment");
     // Under way: the sweep has reported progress.
     await page.waitForFunction(() => document.getElementById("experiment-progress").value > 0);
@@ -282,6 +287,8 @@ describe("experiments on the page", () => {
     const drawing = (svg) => svg.replace(/^<\?xml[^>]*>\s*/, "")
       .replace(/<metadata[^]*?<\/metadata>/, "")
       .replace(/<text class="(title|caption)"[^>]*>[^<]*<\/text>/g, "").replace(/>\s+</g, "><");
+    // (The history's chart once drawn: deterrence-batch draws it in a worker of its own.)
+    await page.waitForSelector("#chart:not([aria-busy]) img");
     const history = await page.$eval("#chart img", (image) =>
       decodeURIComponent(image.src.slice(image.src.indexOf(",") + 1)));
     const program = (await downloads(page))[2];

@@ -1,7 +1,8 @@
 // The classroom page's history: after Reset and Runs through the window, its rows and its
-// chart are deterrence-batch's for the same settings, byte for byte; each row keeps the
-// settings its period was played with, and the chart marks where they changed; Reset starts
-// the next run.
+// chart are deterrence-batch's for the same settings, byte for byte (the chart as the page
+// has it drawn: its text from the page's program, drawn by batch/chart/HistoryPlot.cpp in
+// deterrence-batch); each row keeps the settings its period was played with, and the chart
+// marks where they changed; Reset starts the next run.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,12 +12,19 @@
 
 #include "BatchFixture.h"
 #include "app/web/PeriodHistory.h"
+#include "batch/chart/HistoryPlot.h"
 #include "batch/chart/Plot.h"
 #include "tests/ui/ProgramFixture.h"
 
 namespace {
 
 using PageHistory = ProgramFixture;
+
+// The chart as the page shows it: the page's program writes the history as text, and
+// deterrence-batch reads it and draws it.
+std::string Chart(const TPeriodHistory& history, const std::string& title = {}) {
+  return HistorySvg(ParseHistoryText(history.ChartText(title)));
+}
 
 TEST_F(PageHistory, ResetAndRunsGiveTheRowsOfDeterrenceBatch) {
   TPeriodHistory history;
@@ -36,7 +44,7 @@ TEST_F(PageHistory, ItsChartIsDeterrenceBatchsPlotForTheSamePeriods) {
   TPeriodHistory history;
   Click(Form1->ButtonReset);
   history.Reset();
-  EXPECT_EQ(history.Svg(), "") << "nothing to draw before the first period";
+  EXPECT_EQ(Chart(history), "") << "nothing to draw before the first period";
   // One period (a point), a few, and more than the plot draws (every other period).
   for (const int periods : {1, 6, 1500}) {
     while (history.Periods() < periods) {
@@ -45,13 +53,13 @@ TEST_F(PageHistory, ItsChartIsDeterrenceBatchsPlotForTheSamePeriods) {
     }
     std::vector<TConfigSeries> series;
     SweepText({"--periods", std::to_string(periods)}, 1, &series);
-    EXPECT_EQ(history.Svg(), PlotSvg(series, periods)) << periods << " periods";
+    EXPECT_EQ(Chart(history), PlotSvg(series, periods)) << periods << " periods";
   }
   // The page's own title in place of the program's; the rest as it was.
-  const std::string titled = history.Svg("Since the last Reset");
+  const std::string titled = Chart(history, "Since the last Reset");
   EXPECT_NE(titled.find(">Since the last Reset</text>"), std::string::npos);
   EXPECT_EQ(std::regex_replace(titled, std::regex("<text class=\"title\"[^\n]*\n"), ""),
-            std::regex_replace(history.Svg(), std::regex("<text class=\"title\"[^\n]*\n"), ""));
+            std::regex_replace(Chart(history), std::regex("<text class=\"title\"[^\n]*\n"), ""));
 }
 
 // What the chart says of each span of settings: its first period and the settings that
@@ -78,7 +86,7 @@ TEST_F(PageHistory, ItsChartMarksEachChangeOfSettingsAndLabelsEachSpan) {
   play(3);
   Form1->EditNumberOfOfficers->Text = "40";
   play(3);
-  const std::string svg = history.Svg();
+  const std::string svg = Chart(history);
   // The legend claims only what held for every period.
   EXPECT_NE(svg.find("data-label=\"min 5, max 95, caught change 10, not caught change 5\""),
             std::string::npos)
@@ -98,18 +106,18 @@ TEST_F(PageHistory, ItsChartMarksEachChangeOfSettingsAndLabelsEachSpan) {
   play(2);
   ASSERT_EQ(history.Spans().size(), 3u);
   EXPECT_EQ(history.Spans()[2].First, 7);
-  const std::vector<std::string> labels = SpanLabels(history.Svg());
+  const std::vector<std::string> labels = SpanLabels(Chart(history));
   ASSERT_EQ(labels.size(), 6u);
   EXPECT_EQ(labels[0], "1 from period 1: officers 5, caught change 10");
   EXPECT_EQ(labels[2], "7 | from period 7: officers 5, caught change -3");
-  EXPECT_NE(history.Svg().find("data-label=\"min 5, max 95, not caught change 5\""),
+  EXPECT_NE(Chart(history).find("data-label=\"min 5, max 95, not caught change 5\""),
             std::string::npos);
 
   // A Reset starts a history of one span again: the program's chart.
   Click(Form1->ButtonReset);
   history.Reset();
   play(2);
-  EXPECT_EQ(SpanLabels(history.Svg()), std::vector<std::string>{});
+  EXPECT_EQ(SpanLabels(Chart(history)), std::vector<std::string>{});
 }
 
 // The page's end-to-end test compares its download with this file: it is what
@@ -150,6 +158,23 @@ TEST_F(PageHistory, EachRowKeepsItsSettingsAndResetStartsTheNextRun) {
   history.Reset();
   history.Reset();
   EXPECT_EQ(history.Run(), 2u);
+}
+
+// A text that is not a history's is refused, not drawn as some other history.
+TEST(PageHistoryText, ALineThatDoesNotReadIsRefused) {
+  const std::string title = "Title\n", span = "s 1 5 95 5 10 5\n";
+  for (const std::string& bad : {title + span + "p 3\n", title + span + "p 3 1 4\n",
+                                 title + span + "x 3 1\n", title + "s 1 5 95 5 10\n",
+                                 title + span + "p three 1\n"}) {
+    EXPECT_THROW(ParseHistoryText(bad), std::invalid_argument) << bad;
+  }
+  const THistoryRun run = ParseHistoryText(title + span + "p 3 1\np 7 2\n");
+  EXPECT_EQ(run.Title, "Title");
+  EXPECT_EQ(run.Violated, (std::vector<std::int32_t>{3, 7}));
+  EXPECT_EQ(run.Caught, (std::vector<std::int32_t>{1, 2}));
+  ASSERT_EQ(run.Spans.size(), 1u);
+  EXPECT_EQ(run.Spans[0].Settings.CaughtChange, 10);
+  EXPECT_EQ(HistorySvg(ParseHistoryText(title)), "") << "nothing to draw without periods";
 }
 
 }  // namespace
