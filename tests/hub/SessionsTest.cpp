@@ -25,7 +25,7 @@ using nlohmann::json;
 const char* const Key = "0123456789abcdef0123456789abcdef";
 
 struct FakeLink : TLink {
-  explicit FakeLink(std::string address = "10.0.0.1") : address(std::move(address)) {}
+  explicit FakeLink(std::string address = "192.0.2.1") : address(std::move(address)) {}
   std::string address;
   std::vector<json> sent;
   bool closed = false;
@@ -70,7 +70,7 @@ struct HubHarness {
     sessions = std::make_unique<TSessions>(*store, config);
   }
 
-  FakeLink& Link(std::string address = "10.0.0.1") {
+  FakeLink& Link(std::string address = "192.0.2.1") {
     links.push_back(std::make_unique<FakeLink>(std::move(address)));
     sessions->Connected(*links.back());
     return *links.back();
