@@ -162,16 +162,23 @@ export async function steadyClick(page, selector) {
   return element;
 }
 
-// Keeps each Blob the page makes a URL of (what it hands to a download), newest last, in
-// window.__downloads.
+// Keeps each Blob the page hands to a download (an <a download> clicked with its URL),
+// newest last, in window.__downloads. Blobs shown or run (the charts' images, the workers'
+// scripts) are not downloads, however late they come.
 export function captureDownloads(page) {
   return page.evaluate(() => {
     window.__downloads = [];
+    const blobs = new Map();
     const make = URL.createObjectURL;
-    // (The workers' scripts, which the page starts from blobs too, are not downloads.)
     URL.createObjectURL = (blob) => {
-      if (blob.type !== "text/javascript") window.__downloads.push(blob);
-      return make(blob);
+      const url = make(blob);
+      blobs.set(url, blob);
+      return url;
+    };
+    const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function () {
+      if (this.download && blobs.has(this.href)) window.__downloads.push(blobs.get(this.href));
+      return click.call(this);
     };
   });
 }

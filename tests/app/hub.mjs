@@ -145,18 +145,10 @@ export async function waitForRow(teacher, seat, expected = {}) {
   return row.jsonValue();
 }
 
-// The blobs a page hands to a download (its own CSV, the class CSV), as text.
-export async function captureDownloads(page) {
-  await page.evaluate(() => {
-    window.__downloads = [];
-    const make = URL.createObjectURL;
-    // (The workers' scripts, which the page starts from blobs too, are not downloads.)
-    URL.createObjectURL = (blob) => {
-      if (blob.type !== "text/javascript") window.__downloads.push(blob);
-      return make(blob);
-    };
-  });
-}
+// The blobs a page hands to a download (its own CSV, the class CSV): the page tests' capture.
+export { captureDownloads } from "./browser.mjs";
+
+// The newest of them, as text.
 export async function lastDownload(page) {
   await page.waitForFunction(() => window.__downloads.length > 0);
   return page.evaluate(() => window.__downloads.pop().text());

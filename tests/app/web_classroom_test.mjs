@@ -31,7 +31,13 @@ async function openAt(query = "", viewport = { width: 800, height: 600 }) {
 
 // The history's chart once deterrence-batch (in the page's Web Worker) has drawn the last
 // history the page sent it: the box is no longer busy.
-const chartShown = (page) => page.waitForSelector("#chart:not([aria-busy]) img");
+// Its image decoded and laid out, so that nothing below it moves any more (a click on what is
+// below waits for this).
+const chartShown = async (page) => {
+  await page.waitForSelector("#chart:not([aria-busy]) img");
+  await page.$eval("#chart img", (image) => image.decode());
+  await page.evaluate(() => new Promise(requestAnimationFrame));
+};
 // The history's chart as the page shows it: an image whose data: address holds the program's
 // SVG, never markup in the page. Resolves to the SVG's text.
 const chartText = async (page) => {
@@ -401,6 +407,7 @@ describe("the classroom page", () => {
     await captureDownloads(page);
     await page.click("#ButtonReset");
     await page.click("#ButtonRun");
+    await chartShown(page);
     await page.click("#download-png");
     const png = await lastDownload(page, "base64");
     const [got, golden] = [await decodePng(page, png), await decodePng(page, workedBoard)];
@@ -414,6 +421,7 @@ describe("the classroom page", () => {
       await captureDownloads(page);
       await page.click("#ButtonReset");
       await page.click("#ButtonRun");
+      await chartShown(page);
       await frame(page);
       const form = await page.$eval(".vcl-form", (f) => f.getBoundingClientRect().toJSON());
       const label = `${width} x ${height}`;
